@@ -1,0 +1,64 @@
+/* The small manager library that comes with the DSP module, for using it without the rest of the
+ * SDK. It provides everything in zpsdk/manager.h; this is what its owner calls. Every function may
+ * be called from any thread. */
+#ifndef ZPSDK_HOST_H
+#define ZPSDK_HOST_H
+
+#include <stddef.h>
+
+#include "zpsdk/manager.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZPSDK_HOST_INVALID_ARGUMENT 0x90800001u
+#define ZPSDK_HOST_OUT_OF_MEMORY 0x90800002u
+#define ZPSDK_HOST_NOT_FOUND 0x10800003u
+#define ZPSDK_HOST_NOT_INITIALIZED 0x90800007u
+#define ZPSDK_HOST_ALREADY_EXISTS 0x9080000bu
+#define ZPSDK_HOST_UNKNOWN_HANDLE 0x90800320u /* never registered, or released */
+#define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
+
+/* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
+ * module as in use while any of its handles, such as a stream, is open. */
+ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
+
+/* Makes the user handle that zpsdk_dsp_feature_audio_begin asks for. Any number of streams and
+ * threads may share one. Release it with zpsdk_manager_handle_release. */
+ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
+
+/* Releases every module's open handles and then shuts the module down, however often it was
+ * initialised. No other thread may be inside a module. Returns the first failure. */
+ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
+
+/* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */
+ZPSDK_MANAGER_API uint32_t zpsdk_host_start_count(void);
+
+/* The functions behave as malloc, realloc and free, and must be thread-safe. */
+typedef struct zpsdk_allocator {
+    void* (*allocate)(size_t size);
+    void* (*reallocate)(void* memory, size_t size);
+    void (*deallocate)(void* memory);
+} zpsdk_allocator;
+
+/* Puts `allocator` behind zpsdk_manager_alloc, _realloc and _free; null brings back the C
+ * library's. The record is not copied. Memory is freed by the allocator that is set at that time.
+ */
+ZPSDK_MANAGER_API void zpsdk_host_set_allocator(const zpsdk_allocator* allocator);
+
+typedef struct zpsdk_error_info {
+    zpsdk_result result;     /* what the caller got */
+    zpsdk_result raw_result; /* the code that caused it, with its own package */
+    char function[64];
+    char message[128]; /* often empty */
+} zpsdk_error_info;
+
+/* The outcome that a module last recorded on this thread. The record belongs to the thread. */
+ZPSDK_MANAGER_API const zpsdk_error_info* zpsdk_host_last_error(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
