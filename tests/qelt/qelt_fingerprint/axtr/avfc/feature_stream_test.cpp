@@ -1,0 +1,235 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+
+#include "helpers.h"
+#include "support/auid_reader.h"
+
+namespace test {
+namespace {
+
+using testing::ElementsAre;
+using testing::FloatEq;
+using testing::FloatNear;
+using testing::Pair;
+
+constexpr const char* kFormatError = "CFeatureObject: format error in input stream";
+
+std::string streamOf(CFeatureObjectBase& feature) {
+    std::vector<std::uint8_t> stream(feature.getStreamSize());
+    EXPECT_EQ(feature.writeToStream(stream), stream.size());
+    return {stream.begin(), stream.end()};
+}
+
+void load(CFeatureObjectBase& feature, const std::string& stream) {
+    EXPECT_EQ(feature.readFromStream(exactCopy(stream)), stream.size());
+}
+
+template <typename T = float>
+std::string readFailure(const std::string& stream) {
+    CFeatureObject<T> feature;
+    return failureOf([&] { load(feature, stream); });
+}
+
+std::string header(std::uint16_t version = 3) {
+    return u16(version) + u16(5) + counted("ab") + counted("flt");
+}
+
+std::string levelMatrix(const std::string& row) {
+    return "\3" + binaryMatrix("uchr", 1, row.size(), row);
+}
+
+std::string oneFloat() {
+    return "\3" + binaryMatrix("flt", 1, 1, f32(1));
+}
+
+std::string oneParam(const std::string& mapType, const std::string& field) {
+    return counted("Param") + "\1" + counted(mapType) + "\1" + counted("k") + field;
+}
+
+std::string record(std::uint8_t kind, float min, float max, std::uint16_t cols,
+                   std::uint16_t levels, bool zeroFlag = false) {
+    return bytes({kind}) + f32(min) + f32(max) + u16(cols) + u16(levels) + bytes({zeroFlag});
+}
+
+std::string quantBlock(std::uint16_t count, const std::string& records) {
+    return counted("Quant") + u32(6 + records.size()) + u16(count) + records;
+}
+
+TEST(FeatureStream, HasItsDocumentedBytes) {
+    CFeatureObject<std::uint8_t> feature("ab", 7);
+    appendValues<std::uint8_t>(feature.matrix(), 2, {1, 2});
+    const std::string head = bytes({0, 3, 0, 7, 2, 0x61, 0x62, 4, 0x75, 0x63, 0x68, 0x72});
+    const std::string matrix =
+        bytes({3,    0x4D, 0x41, 0x54, 0x0A, 0x75, 0x63, 0x68, 0x72, 0x62, 0x69, 0x6E,
+               0x0A, 0,    0,    0,    1,    0,    0,    0,    2,    1,    2});
+    EXPECT_EQ(streamOf(feature), head + matrix);
+    feature.setIntParam("k", -2);
+    EXPECT_EQ(streamOf(feature), head + oneParam("int", counted(u32(0xfffffffe))) + matrix);
+}
+
+template <typename T>
+struct FeatureStreamOf : testing::Test {};
+using ElementTypes =
+    testing::Types<std::uint8_t, std::int16_t, std::uint16_t, std::int32_t, std::uint32_t, float>;
+TYPED_TEST_SUITE(FeatureStreamOf, ElementTypes, );
+
+TYPED_TEST(FeatureStreamOf, EachTypeRoundTrips) {
+    using Limits = std::numeric_limits<TypeParam>;
+    const std::vector<TypeParam> values{Limits::lowest(), Limits::max(), 0, 1, 2, 100};
+    CFeatureObject<TypeParam> feature("name", 259);
+    appendValues(feature.matrix(), 3, values);
+    feature.setStringParam("long", std::string(300, 'x'));
+    feature.setIntParam("bands", -24);
+    feature.setMsPerRow(11.5F);
+    feature.storeMsPerRowParam();
+    const std::string stream = streamOf(feature);
+    EXPECT_EQ(readFeatureStream(stream).values, std::vector<double>(values.begin(), values.end()));
+
+    CFeatureObject<TypeParam> copy;
+    copy.setIntParam("stale", 1);
+    load(copy, stream);
+    EXPECT_EQ(copy.getName(), "name");
+    EXPECT_EQ(copy.getId(), 259);
+    EXPECT_EQ(copy.getMsPerRow(), 11.5F);
+    EXPECT_THAT(copy.getParams(), ElementsAre(Pair("long", std::string(300, 'x'))));
+    EXPECT_THAT(copy.getIntParams(), ElementsAre(Pair("bands", -24)));
+    EXPECT_EQ(copy.matrix().cols(), 3U);
+    EXPECT_EQ(valuesOf(copy.matrix()), values);
+}
+
+TEST(FeatureStream, OlderVersionsGiveTheLengthOfAValueInTheirOwnWays) {
+    struct Case {
+        std::uint16_t version;
+        std::string value, stringLength, intField;
+    };
+    const Case cases[] = {
+        {1, std::string(32, 'x'), "", u32(9)},
+        {2, std::string(200, 'x'), "\xc8", counted(u32(9) + "skipped")},
+        {0xffff, std::string(200, 'x'), "\x81\x48", counted(u32(9))},
+    };
+    for (const Case& c : cases) {
+        CFeatureObject<float> feature;
+        load(feature, header(c.version) + oneParam("string", c.stringLength + c.value) +
+                          oneParam("int", c.intField) + oneFloat());
+        EXPECT_THAT(feature.getParams(), ElementsAre(Pair("k", c.value)));
+        EXPECT_THAT(feature.getIntParams(), ElementsAre(Pair("k", 9)));
+        EXPECT_EQ(feature.getMsPerRow(), 30);
+    }
+}
+
+TEST(FeatureStream, FloatsOfIdsTwoAndThreeTravelAsLevelsAndComeBackAsTheirCentres) {
+    struct Case {
+        std::uint16_t id;
+        std::vector<float> written;
+        std::vector<double> stored;
+        std::vector<float> read;
+    };
+    const Case cases[] = {
+        {2, {0.5F, 0.0251F, 0.7F}, {128, 64, 0}, {128.5F / 256, 6.45F / 256, 0}},
+        {2, {0.75F}, {0.75}, {0.75F}},
+        {3, {1e-5F}, {128}, {1.0366329e-5F}},
+    };
+    for (const Case& c : cases) {
+        CFeatureObject<float> feature("q", c.id);
+        appendValues(feature.matrix(), c.written.size(), c.written);
+        const std::string stream = streamOf(feature);
+        const AuidFeature parsed = readFeatureStream(stream);
+        EXPECT_EQ(parsed.type, "flt");
+        EXPECT_EQ(parsed.quantBlock, "");
+        EXPECT_EQ(parsed.values, c.stored);
+        load(feature, stream);
+        EXPECT_THAT(valuesOf(feature.matrix()), testing::Pointwise(FloatEq(), c.read));
+    }
+}
+
+TEST(FeatureStream, AStoredQuantBlockDecodesItsColumnsAndIsWrittenBackUnchanged) {
+    const std::string block =
+        quantBlock(5, record(1, 0, 8, 2, 5, true) + record(2, 0, 4, 1, 2) + record(3, 0, 2, 1, 1) +
+                          record(4, 0, 4, 1, 2) + f32(1) + f32(1) + record(5, 0, 9, 1, 3) + f32(1) +
+                          f32(2) + f32(3));
+    const std::string stream = header() + block + levelMatrix(bytes({0, 2, 1, 0, 1, 2, 0}));
+    CFeatureObject<float> feature;
+    load(feature, stream);
+    EXPECT_THAT(valuesOf(feature.matrix()),
+                ElementsAre(0, 5, 1000, FloatEq(1), FloatNear(3, 0.01F), 2, 0));
+    EXPECT_EQ(feature.getQuantBlockSize(), 6U + 5 * 14 + 8 + 12);
+    EXPECT_EQ(streamOf(feature), stream);
+    EXPECT_EQ(streamOf(*feature.createExcerpt(0, 0)), stream);
+
+    feature.releaseMatrix();
+    appendValues<float>(feature.matrix(), 1, {1});
+    EXPECT_EQ(failureOf([&] { streamOf(feature); }), kFormatError);
+}
+
+TEST(FeatureStream, EveryCutIsRefused) {
+    const std::string front = header() + oneParam("string", counted("v")) +
+                              oneParam("int", counted(u32(1))) +
+                              quantBlock(1, record(1, 0, 1, 2, 256));
+    const std::string stream = front + levelMatrix("ab");
+    EXPECT_EQ(readFailure(stream), "no failure");
+    for (std::size_t length = 0; length < stream.size(); ++length) {
+        const std::string failure = readFailure(stream.substr(0, length));
+        if (length <= front.size()) {
+            EXPECT_EQ(failure, kFormatError) << length;
+        }
+        EXPECT_NE(failure, "no failure") << length;
+    }
+}
+
+TEST(FeatureStream, RefusesStreamsThatLie) {
+    const auto quantised = [](const std::string& block) {
+        return header() + block + levelMatrix("\1\2");
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {header(4) + oneFloat(), "CFeatureObject: unsupported stream version"},
+        {header() + counted("Extra") + oneFloat(), "CFeatureObject: unsupported sub tag in stream"},
+        {header() + oneParam("double", ""), "CFeatureObject: unsupported type of parameter map"},
+        {header() + oneFloat() + "x", "too few elements in buffer"},
+        {header() + "\3" + binaryMatrix("int", 1, 1, u32(1)),
+         "CFeatureObject: feature type mismatch"},
+        {header() + oneParam("string", "\x87\xff\xff\xff\x7f") + oneFloat(), kFormatError},
+        {header() + oneParam("string", "\x90\x80\x80\x80\1v") + oneFloat(), kFormatError},
+        {header() + oneParam("string", "\x80\1v") + oneFloat(), kFormatError},
+        {header() + oneParam("int", counted("ab")) + oneFloat(), kFormatError},
+        {quantised(""), "CFeatureObject: feature type conversion requieres a quantizer"},
+        {quantised(counted("Quant") + u32(0)), kFormatError},
+        {quantised(quantBlock(1, record(1, 0, 1, 2, 4) + "x")), kFormatError},
+        {quantised(quantBlock(2, record(1, 0, 1, 2, 4))), kFormatError},
+        {quantised(quantBlock(1, record(1, 0, 1, 3, 4))), kFormatError},
+        {quantised(quantBlock(1, record(1, 0, 1, 2, 257))), kFormatError},
+        {quantised(quantBlock(1, record(5, 0, 1, 2, 256) + std::string(1024, 0))), kFormatError},
+        {quantised(quantBlock(1, record(6, 0, 1, 2, 4))),
+         "CFeatureObject: unknown type of quantizer found"},
+        {quantised(quantBlock(1, record(1, 0, 1, 2, 2))), "-3"},
+    };
+    for (const auto& [stream, message] : cases) {
+        EXPECT_EQ(readFailure(stream), message) << testing::PrintToString(stream);
+    }
+    EXPECT_EQ(readFailure<std::uint16_t>(header() + "\3" + binaryMatrix("shrt", 1, 1, u16(1))),
+              "CFeatureObject: feature type mismatch");
+}
+
+TEST(FeatureStream, RefusesToWriteWhatCouldNotBeRead) {
+    CFeatureObject<int> feature(std::string(255, 'n'), 1);
+    for (int i = 0; i < 255; ++i) {
+        feature.setIntParam(std::to_string(i), i);
+    }
+    EXPECT_EQ(readFeatureStream(streamOf(feature)).intParams.size(), 255U);
+    std::vector<std::uint8_t> buffer(feature.getStreamSize() - 1);
+    EXPECT_EQ(failureOf([&] { feature.writeToStream(buffer); }),
+              "CFeatureObject: stream buffer overflow");
+
+    CFeatureObject<int> longName(std::string(256, 'n'), 1);
+    CFeatureObject<int> longKey;
+    longKey.setStringParam(std::string(256, 'k'), "");
+    feature.setIntParam("one too many", 0);
+    buffer.resize(10'000);
+    for (auto* unfit : {&longName, &longKey, &feature}) {
+        EXPECT_THROW(unfit->writeToStream(buffer), FeatureObjException);
+    }
+}
+
+}  // namespace
+}  // namespace test
