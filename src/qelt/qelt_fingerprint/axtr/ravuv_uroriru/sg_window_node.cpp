@@ -33,6 +33,8 @@ void generate(ESGWindowType type, float parameter, float* w, std::size_t n) {
     }
 }
 
+}  // namespace
+
 audizzle::Array makeWindow(ESGWindowType type, float parameter, std::size_t length) {
     if (length == 0) {
         throw SG_InvalidArgument("Input length must be greater than 0");
@@ -46,8 +48,6 @@ audizzle::Array makeWindow(ESGWindowType type, float parameter, std::size_t leng
     }
     return window;
 }
-
-}  // namespace
 
 CWindowNode::CWindowNode(const StreamSpec& input, ESGWindowType type, float parameter)
     : CTransformNode(input),

@@ -6,10 +6,13 @@
 
 namespace vovezove {
 
+// Throws SG_SpecError for a type without a shape, and for a parameter or a length that the shape
+// cannot have.
+audizzle::Array makeWindow(ESGWindowType type, float parameter, std::size_t length);
+
 class CWindowNode final : public CTransformNode {
 public:
-    // Throws SG_SpecError for a type without a shape, and for a parameter or a length that the
-    // shape cannot have.
+    // Throws as makeWindow does.
     CWindowNode(const StreamSpec& input, ESGWindowType type, float parameter);
 
     void outputSpec(StreamSpec& stream) const override;

@@ -1,0 +1,64 @@
+#include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_reverb_traits_module.h"
+
+#include "run_module.h"
+
+namespace test {
+namespace {
+
+using namespace testing;
+
+// With a level spectrum every band reports what one bin does, over the size of the transform.
+TEST(ReverbTraits, FollowsASteadySpectrumAsWorkedOutByHand) {
+    CReverbTraitsModule module({.waterfall_depth = 2, .reverb_estimation_epsilon = 0.02F});
+    ASSERT_EQ(initialize(module), ESGStatus::success);
+
+    // The decay ratios go 0.05, 0.06, 0.07, and the direct gains 0.5 and 0.7425.
+    const double secondGain = 0.06 * 0.5 * 0.5 / 2;
+    const double thirdGain = (secondGain + 0.07 * (0.5 * 0.5 + 0.7425 * 0.7425)) / 2;
+    for (const double gain : {0.0, secondGain, thirdGain}) {
+        const auto expected = static_cast<float>(gain * gain);
+        EXPECT_THAT(outputFor(module, {Signal(257, 512)}),
+                    Each(FloatNear(expected, 1e-4F * expected)));
+    }
+}
+
+TEST(ReverbTraits, TheShareOfWhatFollowsALoudSoundIsLimited) {
+    CReverbTraitsModule module({.reverb_smoothing_factor = 0.9F, .gain_smoothing_factor = 0});
+    ASSERT_EQ(initialize(module), ESGStatus::success);
+    outputFor(module, {Signal(257, 1e9F)});
+    EXPECT_THAT(outputFor(module, {Signal(257, 512)}), Each(FloatNear(0.6838F * 0.6838F, 1e-6F)));
+}
+
+TEST(ReverbTraits, SilenceLeavesNoNanBehind) {
+    CReverbTraitsModule module({});
+    const Frames frames = framesOf(module, {joined({silence(0.1s), noise(0.2s), silence(0.1s)})});
+    EXPECT_THAT(frames.front(), Each(0));
+    EXPECT_THAT(middleOf(frames), Each(Gt(0)));
+    EXPECT_THAT(frames.back(), Each(0));
+}
+
+TEST(CircularBuffer, KeepsTheNewestFramesThroughAResize) {
+    CCircularBuffer ring(3, 1);
+    const auto contents = [&] {
+        Frame values;
+        for (std::size_t age = 0; age < ring.size(); ++age) {
+            values.insert(values.end(), ring.frame(age).begin(), ring.frame(age).end());
+        }
+        return values;
+    };
+    for (const float value : {1, 2, 3, 4}) {
+        ring.rotate(&value);
+    }
+    EXPECT_THAT(contents(), ElementsAre(4, 3, 2));
+    ring.resize(2, 1);
+    ring.resize(3, 1);
+    EXPECT_THAT(contents(), ElementsAre(4, 3, 0));
+    ring.resize(1, 2);
+    EXPECT_THAT(contents(), ElementsAre(0, 0));
+    ring.clear();
+    ring.rotate(nullptr);
+    EXPECT_THAT(contents(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace test
