@@ -84,8 +84,15 @@ enum {
 
 /* Keys of data_info_by_key, in exactly this case, for the classifier's blocks.
  *
- * The classifier emits a block whenever a hop of audio changes its record, and the block carries
- * the record as it stood before that hop. The class is one of
+ * The classifier takes one or two channels of unsigned 8-bit, signed 16-bit or float samples. Its
+ * hop is 256 samples per channel at 8000, 11025 and 16000 Hz, and 1024 at 22050, 32000, 44100 and
+ * 48000 Hz. Another format gives ZPSDK_FP_UNSUPPORTED, and another rate or channel count
+ * ZPSDK_FP_ENGINE_FAILED (but 0 gives ZPSDK_FP_INVALID_ARGUMENT with id 24). Lack of memory while
+ * its transition detectors are set up gives ZPSDK_FP_ENGINE_FAILED too.
+ *
+ * Every hop emits a block, and the block carries the record (docs/formats/acr.md) as it stood
+ * before that hop, so the first one is all zeros. Times are in the record, not in the block's
+ * fields, and a timestamp that jumps restarts nothing. The class, of the last 3 s, is one of
  *
  *     "0_fp_classification_none"              nothing has been analysed yet
  *     "1_fp_classification_silence"
@@ -97,8 +104,9 @@ enum {
  *     "7_fp_classification_audible_pitched_speech"
  *     "8_fp_classification_audible_pitched_music"
  *
- * Noise that is steady from the very start counts as background, that is as silence. The two
- * transition keys answer "1.000000" when a transition was found, else "0.000000". */
+ * of which 1, 3, 4 and 5 are never given. Noise that is steady from the very start counts as
+ * background, that is as silence. The two transition keys answer "1.000000" in the one block that
+ * reports a transition, else "0.000000". */
 #define ZPSDK_DSP_DATAINFO_CLASS "zpsdk_dsp_datainfo_class"
 #define ZPSDK_DSP_DATAINFO_CHANNEL_CHANGE "zpsdk_dsp_datainfo_transition_channel_change_val"
 #define ZPSDK_DSP_DATAINFO_CONTENT_CHANGE "zpsdk_dsp_datainfo_transition_content_2_content_val"
