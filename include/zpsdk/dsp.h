@@ -60,7 +60,19 @@ ZPSDK_DSP_API const char* zpsdk_dsp_get_build_date(void);
  * bits_per_sample  8 (unsigned), 16 (signed, little-endian) or 32 (float, full scale 1)
  * channels         1, or 2 interleaved
  *
- * ALGORITHM-TABLE
+ * name                              bits        rates
+ * "QUOR-Q-3s-VLQ", "QUOR-Q-3s-LQ",  8, 16       8000, 11025, 16000, 22050, 24000, 32000, 44100,
+ * "QUOR-Q-3s-MQ", "QUOR-Q-3s-HQ",               48000
+ * "QUOR-Q-3s-VHQ", "QUOR-Q-6s-MQ",
+ * "QUOR-Q-1.5s-LQ", "QUOR-R",
+ * "MicroQUOR-Q", "NanoQUOR-Q"
+ * "Tessimo-Q", "Tessimo-R"          8, 16, 32   any from 87 to 500,000, and most up to 11 million
+ * "TVR5"                            16          11025, 16000, 22050, 24000, 32000, 44100, 48000,
+ *                                               96000
+ * "FEXModule"                       8, 16, 32   any whose ratio to 44100, in lowest terms, has no
+ *                                               term above 1000: all of the above
+ * "Chroma"                          8, 16, 32   8000, 11025, 22050, 44100, and likewise any other
+ *                                               with a simple ratio to 5512 (48000 has none)
  *
  * ZPSDK_DSP_UNSUPPORTED       an unknown name, another sample size, or more than two channels
  * ZPSDK_DSP_INVALID_ARGUMENT  an empty name, or "Kelbrand", which takes no PCM

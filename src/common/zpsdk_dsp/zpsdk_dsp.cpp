@@ -1,0 +1,193 @@
+// The module's start-up and shutdown.
+#include "common/zpsdk_dsp/zpsdk_dsp.h"
+
+#include <array>
+#include <atomic>
+#include <optional>
+
+#include "common/zpsdk_dsp/dsp_registry.h"
+#include "common/zpsdk_dsp/dsp_result.h"
+#include "common/zpsdk_dsp/zpsdk_dsp_intf.h"
+#include "qelt/qelt_fingerprint/qelt_fingerprint.h"
+#include "qelt/qelt_guard.h"
+#include "qelt/qelt_modules.h"
+#include "qelt/qelt_string.h"
+
+namespace zpsdk {
+namespace {
+
+constexpr LogSource kSource{"zpsdk_dsp", Package::dsp};
+constexpr const char* kModuleName = "ZPSDK DSP";
+constexpr const char* kModuleVersion = "3.06.1.3084";
+constexpr const char* kBuildDate = "2015-01-15 20:41-0800";
+
+// Everything below is changed only under the lock.
+SpinLock moduleLock;
+std::atomic<std::uint32_t> initializeCount;
+const ManagerHandle* host = nullptr;
+HostLinks links;
+std::optional<void*> interfaceRegistration;
+
+constexpr std::array kServices{
+    Service{[] { return zpsdk_manager_initialize(host); }, kHostService.stop},
+    kStringService,
+    kThreadService,
+    kDatatypesService,
+    kHdoService,
+    kUtilsService,
+    kFingerprintService,
+    kPathsService,
+};
+
+// These lines go to the SDK's log area as well as to ours.
+template <typename... Arguments>
+void announce(std::uint32_t category, const char* format, Arguments... arguments) {
+    for (const Package area : {Package::dsp, Package::sdk}) {
+        logLine(0, nullptr, category, areaCode(area), format, arguments...);
+    }
+}
+
+template <typename Interface>
+const Interface* acquire(const char* name) {
+    const void* table = nullptr;
+    requireOk(host->acquire_interface(name, nullptr, nullptr, &table));
+    require(table != nullptr, softCode(Package::dsp, Reason::notFound));
+    return static_cast<const Interface*>(table);
+}
+
+template <typename Interface>
+void release(const Interface* acquired) {
+    if (acquired != nullptr) {
+        acquired->release_interface(acquired);
+    }
+}
+
+// Undoes as much of joinHost as was done.
+void leaveHost() {
+    announce(ZPSDK_LOG_INFO, "DSP Shutdown");
+    dsp_registry_free();
+    release(links.handles);
+    release(links.errors);
+    if (interfaceRegistration) {
+        host->unregister_interface(*interfaceRegistration, nullptr);
+    }
+    interfaceRegistration.reset();
+    links = {};
+    host = nullptr;
+}
+
+void shutDown() {
+    initializeCount = 0;
+    leaveHost();
+    stopServices(kServices);
+}
+
+ResultCode zpsdk_dsp_shutdown_callback() {
+    return outcomeOf(Package::dsp, [] {
+        const SpinLockGuard guard(moduleLock);
+        require(initializeCount > 0, kNotStarted);
+        shutDown();
+    });
+}
+
+void joinHost() {
+    requireOk(host->register_module(static_cast<std::uint32_t>(Package::dsp), kModuleName,
+                                    zpsdk_dsp_shutdown_callback, &links.module));
+    void* registration = nullptr;
+    requireOk(zpsdk_dsp_register_interface(*host, links.module, &registration));
+    interfaceRegistration = registration;
+    links.handles = acquire<HandleManagerInterface>(ZPSDK_HANDLE_MANAGER_INTERFACE);
+    links.errors = acquire<ErrorInfoInterface>(ZPSDK_ERROR_INFO_INTERFACE);
+    requireOk(dsp_registry_build());
+    announce(ZPSDK_LOG_INFO, "DSP Initialize: Version %s  Built %s", kModuleVersion, kBuildDate);
+}
+
+ResultCode startUp(const ManagerHandle& record) {
+    host = &record;
+    if (const ResultCode code = startServices(kServices); code != kOk) {
+        leaveHost();
+        return code;
+    }
+    const ResultCode code = outcomeOf(Package::dsp, joinHost);
+    if (code != kOk) {
+        shutDown();
+    }
+    return code;
+}
+
+struct Outcome {
+    ResultCode result = kOk;
+    const char* message = nullptr;
+    ResultCode rawResult = result;
+};
+
+Outcome initialize(const ManagerHandle* record) {
+    if (record == nullptr) {
+        return {ZPSDK_DSP_INVALID_ARGUMENT, "given manager handle was null"};
+    }
+    if (record->magic != ZPSDK_MANAGER_MAGIC) {
+        return {ZPSDK_DSP_UNKNOWN_HANDLE};
+    }
+    if (!qelt_string_equal(record->version, ZPSDK_VERSION, true)) {
+        return {ZPSDK_DSP_WRONG_HANDLE, "given manager handle was from a different version SDK"};
+    }
+    const SpinLockGuard guard(moduleLock);
+    if (initializeCount == 0) {
+        if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
+            return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
+        }
+    }
+    ++initializeCount;
+    return {};
+}
+
+void countDown() {
+    const SpinLockGuard guard(moduleLock);
+    require(initializeCount > 0, kNotStarted);
+    if (initializeCount > 1) {
+        --initializeCount;
+        return;
+    }
+    if (const std::uint32_t users = host->module_in_use(links.module); users != 0) {
+        announce(ZPSDK_LOG_ERROR, "DSP Shutdown Failed: services still in use");
+        throw Failure{users};
+    }
+    shutDown();
+}
+
+}  // namespace
+
+std::uint32_t zpsdk_dsp_is_initialized() {
+    return initializeCount;
+}
+
+const HostLinks& hostLinks() {
+    return links;
+}
+
+}  // namespace zpsdk
+
+using namespace zpsdk;
+
+zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager) {
+    traceCall(__func__);
+    const Outcome outcome = initialize(manager);
+    zpsdk_manager_set_error(outcome.result, outcome.rawResult, __func__, outcome.message);
+    return report({__func__, Package::dsp}, outcome.result, 0);
+}
+
+zpsdk_result zpsdk_dsp_shutdown() {
+    traceCall(__func__);
+    const ResultCode code = outcomeOf(Package::dsp, countDown);
+    return report({__func__, Package::dsp}, code == kOk ? kOk : dspError(code), 0);
+}
+
+const char* zpsdk_dsp_get_version() {
+    traceCall(__func__);
+    return kModuleVersion;
+}
+
+const char* zpsdk_dsp_get_build_date() {
+    traceCall(__func__);
+    return kBuildDate;
+}

@@ -1,0 +1,238 @@
+#include "common/zpsdk_dsp/zpsdk_dsp_intf.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "common/zpsdk_dsp/dsp_registry.h"
+#include "qelt/qelt_fingerprint/qelt_fingerprint.h"
+#include "qelt/qelt_guard.h"
+#include "qelt/qelt_string.h"
+
+struct DspInterfaceHandle {
+    zpsdk::SessionPtr session;
+    zpsdk_dsp_block_callback callback = nullptr;
+    void* userData = nullptr;
+};
+
+namespace zpsdk {
+namespace {
+
+constexpr LogSource kSource{"zpsdk_dsp_intf", Package::dsp};
+
+struct Key {
+    const char* outside;
+    const char* inside;
+};
+
+constexpr std::size_t kInfoKeyCount = 5;  // the rest are for data information only
+constexpr auto kKeys = std::to_array<Key>({
+    {ZPSDK_DSP_INFO_NAME, kNameKey},
+    {ZPSDK_DSP_INFO_VERSION, kVersionKey},
+    {ZPSDK_DSP_INFO_BUILD, kBuildKey},
+    {ZPSDK_DSP_INFO_MIN_BLOCKS, kMinBlocksKey},
+    {ZPSDK_DSP_INFO_MAX_BLOCKS, kMaxBlocksKey},
+    {ZPSDK_DSP_DATAINFO_CLASS, kClassificationKey},
+    {ZPSDK_DSP_DATAINFO_CHANNEL_CHANGE, kChannelChangeKey},
+    {ZPSDK_DSP_DATAINFO_CONTENT_CHANGE, kContentChangeKey},
+});
+
+const char* translate(std::span<const Key> keys, const char* key, bool fold) {
+    const auto found = std::ranges::find_if(
+        keys, [&](const Key& each) { return qelt_string_equal(each.outside, key, fold); });
+    require(found != keys.end(), ZPSDK_DSP_INVALID_ARGUMENT);
+    return found->inside;
+}
+
+// A number beyond the last value of the enumeration is "unknown".
+template <typename Enum>
+Enum upTo(Enum last, std::uint32_t number) {
+    return number <= static_cast<std::uint32_t>(last) ? static_cast<Enum>(number) : Enum::unknown;
+}
+
+// `pointers` are the function's other arguments that must not be null.
+template <typename... Pointers>
+FingerprintSession* sessionOf(const DspInterfaceHandle* handle, const Pointers*... pointers) {
+    require(handle != nullptr && ((pointers != nullptr) && ...), ZPSDK_DSP_INVALID_ARGUMENT);
+    return handle->session.get();
+}
+
+void zpsdk_dsp_intf_callback_trampoline(void* userData, FingerprintSession* /*session*/,
+                                        BlockPtr block) {
+    auto* handle = static_cast<DspInterfaceHandle*>(userData);
+    if (handle->callback != nullptr) {
+        handle->callback(handle->userData, handle, block.release());
+    }
+}
+
+template <typename Create>
+ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
+                        DspInterfaceHandle** outHandle, Create create) {
+    return guarded(kSource, [&] {
+        require(outHandle != nullptr, ZPSDK_DSP_INVALID_ARGUMENT);
+        auto handle = makeHost<DspInterfaceHandle>();
+        handle->callback = callback;
+        handle->userData = userData;
+        requireOk(create(BlockReceiver{zpsdk_dsp_intf_callback_trampoline, handle.get()},
+                         OutPtr(handle->session)));
+        *outHandle = handle.release();
+    });
+}
+
+ResultCode zpsdk_dsp_intf_alg_count(std::uint32_t* outCount) {
+    return report(kSource, outCount != nullptr ? qelt_fingerprint_alg_count(outCount)
+                                               : ZPSDK_DSP_INVALID_ARGUMENT);
+}
+
+ResultCode zpsdk_dsp_intf_alg_info(std::uint32_t index, std::uint32_t* outId,
+                                   std::uint32_t* outKind, const char** outName,
+                                   const char** outVersion, const char** outCodeName) {
+    std::uint32_t internalId = 0;
+    AlgorithmKind kind{};
+    const ResultCode code =
+        qelt_fingerprint_alg_info(index, &internalId, &kind, outName, outVersion, outCodeName);
+    if (code == kOk) {
+        const bool publicKind = kind == AlgorithmKind::query || kind == AlgorithmKind::fingerprint;
+        setOptional(outId, kind == AlgorithmKind::classifier ? 0 : publicIdOf(internalId));
+        setOptional(outKind, publicKind ? static_cast<std::uint32_t>(kind) : 0);
+    }
+    return report(kSource, code);
+}
+
+ResultCode zpsdk_dsp_intf_create_pcm_session(std::uint32_t id, std::uint32_t sampleRate,
+                                             std::uint32_t format, std::uint32_t channels,
+                                             std::uint32_t flags, zpsdk_dsp_block_callback callback,
+                                             void* userData, DspInterfaceHandle** outHandle) {
+    const AudioFormat audio{sampleRate, upTo(SampleFormat::muLaw, format), channels};
+    return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
+        return qelt_fingerprint_create(pcmInternalId(id), audio, flags, receiver, outSession);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t format,
+                                               std::uint32_t frameKind, std::uint64_t value,
+                                               zpsdk_dsp_block_callback callback, void* userData,
+                                               DspInterfaceHandle** outHandle) {
+    const FrameFormat frames{upTo(SampleFormat::muLaw, format), upTo(FrameKind::second, frameKind),
+                             value};
+    return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
+        return qelt_fingerprint_create_frames(frameInternalId(id), frames, receiver, outSession);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
+                                    std::uint64_t size, std::uint64_t timestampUs,
+                                    std::uint8_t* outComplete) {
+    return guarded(kSource, [&] {
+        return qelt_fingerprint_write(sessionOf(handle, outComplete), data, size, timestampUs,
+                                      outComplete);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
+                                       std::uint32_t rows, std::uint32_t columns,
+                                       std::uint64_t timestampUs, std::uint8_t* outComplete) {
+    return guarded(kSource, [&] {
+        return qelt_fingerprint_write_frames(sessionOf(handle, outComplete), {data, rows, columns},
+                                             timestampUs, outComplete);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
+                                std::uint8_t* outComplete) {
+    return guarded(kSource, [&] {
+        return qelt_fingerprint_write_data(sessionOf(handle, outComplete), data, size, outComplete);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
+    return guarded(kSource, [&] {
+        std::uint32_t endFlags = 0;
+        requireOk(qelt_fingerprint_end_of_write(sessionOf(handle), &endFlags));
+        setOptional(outEndFlags, endFlags & (kEndedShort | kEndedSilent));
+    });
+}
+
+ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
+                                      const char** outText) {
+    return guarded(kSource, [&] {
+        FingerprintSession* session = sessionOf(handle, key, outText);
+        return qelt_fingerprint_get_info(
+            session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_release_session(DspInterfaceHandle* handle) {
+    deleteHost(handle);
+    return kOk;
+}
+
+ResultCode zpsdk_dsp_intf_block_fields(FingerprintBlock* block, const void** outData,
+                                       std::uint64_t* outSize, std::uint64_t* outDurationUs,
+                                       std::uint64_t* outTimestampUs, std::uint8_t* outFirst,
+                                       std::uint32_t* outSequence) {
+    return report(kSource, qelt_fingerprint_block_fields(block, outData, outSize, outDurationUs,
+                                                         outTimestampUs, outFirst, outSequence));
+}
+
+ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* key,
+                                           const char** outText) {
+    return guarded(kSource, [&] {
+        return qelt_fingerprint_block_data_info(block, translate(kKeys, key, false), outText);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_block_info_by_key(FingerprintBlock* block, const char* key,
+                                            const char** outText) {
+    return report(kSource, qelt_fingerprint_block_info(block, key, outText));
+}
+
+ResultCode zpsdk_dsp_intf_free_block(FingerprintBlock* block) {
+    return report(kSource, qelt_fingerprint_block_release(block));
+}
+
+ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock* const* blocks,
+                                   std::uint64_t count, char** outText) {
+    return guarded(kSource, [&] {
+        FingerprintSession* session = sessionOf(handle);
+        require(blocks != nullptr || count == 0, kInvalidArgument);
+        std::uint64_t size = 0;
+        return qelt_fingerprint_retrieve(session, {blocks, count}, nullptr, outText, &size);
+    });
+}
+
+ResultCode zpsdk_dsp_intf_free_output(char* text) {
+    qelt_fingerprint_free_output(text);
+    return kOk;
+}
+
+}  // namespace
+
+constinit const zpsdk_dsp_interface kDspInterface{
+    .reserved = 0,
+    .alg_count = zpsdk_dsp_intf_alg_count,
+    .alg_info = zpsdk_dsp_intf_alg_info,
+    .create_pcm_session = zpsdk_dsp_intf_create_pcm_session,
+    .create_frame_session = zpsdk_dsp_intf_create_frame_session,
+    .write_pcm = zpsdk_dsp_intf_write_pcm,
+    .write_frames = zpsdk_dsp_intf_write_frames,
+    .write = zpsdk_dsp_intf_write,
+    .end_of_write = zpsdk_dsp_intf_end_of_write,
+    .info_by_key = zpsdk_dsp_intf_info_by_key,
+    .release_session = zpsdk_dsp_intf_release_session,
+    .block_fields = zpsdk_dsp_intf_block_fields,
+    .data_info_by_key = zpsdk_dsp_intf_data_info_by_key,
+    .block_info_by_key = zpsdk_dsp_intf_block_info_by_key,
+    .free_block = zpsdk_dsp_intf_free_block,
+    .retrieve = zpsdk_dsp_intf_retrieve,
+    .free_output = zpsdk_dsp_intf_free_output,
+};
+static_assert(sizeof kDspInterface == 136);
+
+ResultCode zpsdk_dsp_register_interface(const ManagerHandle& manager, void* module,
+                                        void** outRegistration) {
+    return manager.register_interface(module, ZPSDK_DSP_INTERFACE, nullptr, &kDspInterface,
+                                      sizeof kDspInterface, nullptr, outRegistration);
+}
+
+}  // namespace zpsdk

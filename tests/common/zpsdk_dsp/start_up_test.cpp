@@ -1,0 +1,132 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/log_capture.h"
+#include "zpsdk/dsp.h"
+#include "zpsdk/host.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+// A manager of the caller's own. It writes down its calls and fails one of them.
+namespace own {
+
+constexpr zpsdk_result kRefusal = 0x90800099;
+
+std::string calls;
+char failing;
+std::uint32_t users;
+
+zpsdk_result note(char call) {
+    calls += call;
+    return call == failing ? kRefusal : ZPSDK_SUCCESS;
+}
+
+constexpr HandleManagerInterface kHandles{.release_interface = [](auto) { note('h'); }};
+constexpr ErrorInfoInterface kErrors{.release_interface = [](auto) { note('e'); }};
+
+constexpr ManagerHandle kManager{
+    .magic = 0x1eeeeee1,
+    .version = "3.06.1",
+    .register_module = [](auto, auto, auto, auto) { return note('M'); },
+    .module_in_use = [](auto) { return note('?') + users; },
+    .register_interface = [](auto, auto, auto, auto, auto, auto, auto) { return note('I'); },
+    .unregister_interface = [](auto, auto) { note('i'); },
+    .acquire_interface =
+        [](auto name, auto, auto, auto out) {
+            const bool handles = std::string_view(name) == "_zpsdk_handlemanager_interface";
+            *out = handles ? static_cast<const void*>(&kHandles) : &kErrors;
+            return note(handles ? 'H' : 'E');
+        },
+};
+
+}  // namespace own
+
+class StartUp : public testing::Test {
+protected:
+    StartUp() {
+        own::calls.clear();
+        own::failing = 0;
+        own::users = 0;
+    }
+
+    ~StartUp() override { EXPECT_EQ(zpsdk_host_start_count(), 0U); }
+};
+
+TEST_F(StartUp, ABadRecordIsRefusedAndExplained) {
+    const ManagerHandle wrongMagic{.magic = 1, .version = "3.06.1"};
+    const ManagerHandle wrongVersion{.magic = 0x1eeeeee1, .version = "3.06.10"};
+    struct Case {
+        const ManagerHandle* record;
+        zpsdk_result code;
+        const char* message;
+    };
+    for (const Case& each :
+         {Case{nullptr, 0x90a10001, "given manager handle was null"},
+          {&wrongMagic, 0x90a10320, ""},
+          {&wrongVersion, 0x90a10321, "given manager handle was from a different version SDK"}}) {
+        EXPECT_EQ(zpsdk_dsp_initialize(each.record), each.code);
+        EXPECT_EQ(zpsdk_host_last_error()->raw_result, each.code);
+        EXPECT_STREQ(zpsdk_host_last_error()->function, "zpsdk_dsp_initialize");
+        EXPECT_STREQ(zpsdk_host_last_error()->message, each.message);
+    }
+}
+
+TEST_F(StartUp, OnlyTheFirstAndTheLastCallReachTheHost) {
+    EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(own::calls, "MIHE");
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(own::calls, "MIHE?hei");
+}
+
+TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
+    for (const auto& [failing, calls] :
+         {std::pair{'M', "M"}, {'I', "MI"}, {'H', "MIHi"}, {'E', "MIHEhi"}}) {
+        own::calls.clear();
+        own::failing = failing;
+        EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
+        EXPECT_EQ(zpsdk_host_last_error()->raw_result, own::kRefusal);
+        EXPECT_EQ(own::calls, calls);
+        EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
+    }
+}
+
+TEST_F(StartUp, TheLogTellsOfStartRefusalAndStop) {
+    const test::LogCapture log(ZPSDK_LOG_ERROR | ZPSDK_LOG_INFO | ZPSDK_LOG_TRACE);
+    EXPECT_STREQ(zpsdk_dsp_get_version(), "3.06.1.3084");
+    zpsdk_dsp_initialize(&own::kManager);
+    own::users = 0x70042;
+    EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10042);
+    own::users = 0;
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("[api_trace] 8 a10000 zpsdk_dsp_get_version",
+                    "[api_trace] 8 a10000 zpsdk_dsp_initialize",
+                    "- 4 a10000 DSP Initialize: Version 3.06.1.3084  Built 2015-01-15 20:41-0800",
+                    "- 4 310000 DSP Initialize: Version 3.06.1.3084  Built 2015-01-15 20:41-0800",
+                    "[api_trace] 8 a10000 zpsdk_dsp_shutdown",
+                    "- 1 a10000 DSP Shutdown Failed: services still in use",
+                    "- 1 310000 DSP Shutdown Failed: services still in use",
+                    "zpsdk_dsp_shutdown 1 90a10042 -", "[api_trace] 8 a10000 zpsdk_dsp_shutdown",
+                    "- 4 a10000 DSP Shutdown", "- 4 310000 DSP Shutdown"));
+}
+
+TEST_F(StartUp, TheHostCanForceTheModuleDownWithAStreamOpen) {
+    zpsdk_dsp_initialize(zpsdk_host_manager());
+    zpsdk_dsp_initialize(zpsdk_host_manager());
+    void* user = nullptr;
+    zpsdk_host_create_user(&user);
+    DspFeatureHandle* stream = nullptr;
+    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(user, "QUOR-R", 8000, 8, 1, &stream), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_end_of_write(stream), 0x90a10007);
+    zpsdk_manager_handle_release(user);
+}
+
+}  // namespace
