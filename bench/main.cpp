@@ -1,0 +1,144 @@
+// zpdsp_bench [--scaling] [FILE] [ROW...]
+//
+// Measures whole streams of each algorithm on one thread. Without a file it uses a minute of
+// synthetic music. docs/performance.md explains the columns.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "audio_file.h"
+#include "support/allocations.h"
+#include "support/signals.h"
+#include "workload.h"
+
+namespace bench {
+namespace {
+
+struct Row {
+    const char* algorithm;
+    double longestSeconds = 0;  // for an algorithm that stops listening; 0 for the others
+};
+
+constexpr auto kRows = std::to_array<Row>({
+    {"QUOR-Q-3s-MQ"},
+    {"QUOR-Q-6s-MQ"},
+    {"QUOR-R"},
+    {"MicroQUOR-Q"},
+    {"NanoQUOR-Q"},
+    {"Tessimo-Q", 15},
+    {"ACR"},
+    {"TVR5"},
+    {"FEXModule"},
+    {"Chroma"},
+});
+
+struct Options {
+    bool scaling = false;
+    const char* file = nullptr;
+    std::vector<Row> rows;
+};
+
+Options parse(std::span<char*> arguments) {
+    Options options;
+    for (const std::string_view argument : arguments) {
+        if (argument == "--scaling") {
+            options.scaling = true;
+        } else if (const auto* row = std::ranges::find(kRows, argument, &Row::algorithm);
+                   row != kRows.end()) {
+            options.rows.push_back(*row);
+        } else if (options.file == nullptr && !argument.starts_with("--")) {
+            options.file = argument.data();
+        } else {
+            throw std::runtime_error("usage: zpdsp_bench [--scaling] [FILE] [ROW...]");
+        }
+    }
+    if (options.rows.empty()) {
+        options.rows.assign(kRows.begin(), kRows.end());
+    }
+    return options;
+}
+
+Audio readAudio(const char* path) {
+    example::AudioFile file(path);
+    Audio audio{file.sampleRate(), file.channels()};
+    for (auto piece = file.read(65536); !piece.empty(); piece = file.read(65536)) {
+        audio.samples.insert(audio.samples.end(), piece.begin(), piece.end());
+    }
+    return audio;
+}
+
+Audio synthesiseAudio() {
+    using namespace test;
+    const Signal tune = music(60s);
+    const Bytes pcm = pcm16(interleaved({tune, mixed({tune, noise(60s, kCdRate, 0.01)})}));
+    Audio audio{kCdRate, 2, std::vector<std::int16_t>(pcm.size() / 2)};
+    std::memcpy(audio.samples.data(), pcm.data(), pcm.size());
+    return audio;
+}
+
+// The first `seconds` of the audio and then zeros, `totalSeconds` in all.
+Audio excerpt(Audio audio, double seconds, double totalSeconds) {
+    for (const double length : {seconds, totalSeconds}) {
+        audio.samples.resize(static_cast<std::size_t>(length * audio.sampleRate) * audio.channels);
+    }
+    return audio;
+}
+
+void measure(const example::Module& module, const Row& row, const Audio& whole, double yardstick,
+             bool scaling) {
+    const double seconds =
+        row.longestSeconds > 0 ? std::min(row.longestSeconds, whole.seconds()) : whole.seconds();
+    const Audio audio = excerpt(whole, seconds, seconds);
+    const Audio dyingAway = excerpt(whole, seconds / 10, seconds);
+    const auto stream = [&] { runStream(module, row.algorithm, audio); };
+
+    const double speed = seconds / bestSeconds(stream);
+    const double silenceSpeed =
+        seconds / bestSeconds([&] { runStream(module, row.algorithm, dyingAway); });
+    std::printf("%10.0f %10.1f %10.1f", speed, speed / yardstick, silenceSpeed / yardstick);
+    {
+        const test::Allocations watch;
+        std::int64_t whileWriting = 0;
+        runStream(module, row.algorithm, audio, [&] { whileWriting = watch.peakBytes; });
+        std::printf(" %12.0f %10.0f", whileWriting / 1024.0, watch.peakBytes / 1024.0);
+    }
+    if (scaling) {
+        std::printf(" %18.2f", threadsAgainstProcesses(stream));
+    }
+}
+
+void run(const Options& options) {
+    const Audio audio = options.file != nullptr ? readAudio(options.file) : synthesiseAudio();
+    const double yardstick = audio.seconds() / bestSeconds([&] { runYardstick(audio); });
+    std::printf("%.0f s at %u Hz in %u channels. The yardstick runs at %.0f times real time.\n\n",
+                audio.seconds(), audio.sampleRate, audio.channels, yardstick);
+    std::printf("%-14s%10s %10s %10s %12s %10s%s\n", "algorithm", "real time", "yardstick",
+                "on silence", "writing KiB", "peak KiB",
+                options.scaling ? "  threads/processes" : "");
+
+    const example::Module module;
+    for (const Row& row : options.rows) {
+        std::printf("%-14s", row.algorithm);
+        try {
+            measure(module, row, audio, yardstick, options.scaling);
+        } catch (const std::runtime_error& failure) {
+            std::printf("  %s", failure.what());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) try {
+    bench::run(bench::parse({argv + 1, argv + argc}));
+    return 0;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "zpdsp_bench: %s\n", failure.what());
+    return 1;
+}

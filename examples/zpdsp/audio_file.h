@@ -1,0 +1,41 @@
+// Reads an audio file in pieces, as 16-bit samples. Failures throw a std::runtime_error whose
+// message is a sentence for the user.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace example {
+
+class AudioFile {
+public:
+    // "-" is standard input.
+    explicit AudioFile(const std::string& path);
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] std::uint32_t sampleRate() const { return info_.samplerate; }
+    [[nodiscard]] std::uint32_t channels() const { return info_.channels; }
+    [[nodiscard]] double secondsRead() const {
+        return static_cast<double>(framesRead_) / sampleRate();
+    }
+
+    // At most that many frames, interleaved and valid until the next call. Empty at the end.
+    std::span<const std::int16_t> read(std::size_t frames);
+
+private:
+    std::string name_;
+    SF_INFO info_{};
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file_;
+    std::int64_t framesRead_ = 0;
+    std::vector<float> floats_;
+    std::vector<std::int16_t> samples_;
+};
+
+}  // namespace example

@@ -1,0 +1,28 @@
+// What the user is told about each algorithm.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "audio_file.h"
+
+namespace example {
+
+struct Algorithm {
+    const char* name;
+    const char* purpose;
+    const char* rates;  // null for a name that can't be run on a file
+};
+
+constexpr std::string_view kClassifierName = "ACR";
+
+// In any case; null for an unknown name.
+const Algorithm* findAlgorithm(const char* name);
+
+void listAlgorithms(std::ostream& out);
+
+// The likely reason, and the remedy, if the algorithm doesn't open for this file.
+std::string explainRefusal(const Algorithm& algorithm, const AudioFile& file);
+
+}  // namespace example

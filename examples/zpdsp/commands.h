@@ -1,0 +1,16 @@
+// The two ways of running a file through the module. Both print on standard output.
+#pragma once
+
+#include "audio_file.h"
+#include "catalogue.h"
+#include "dsp_client.h"
+
+namespace example {
+
+// Through the exported functions.
+void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFile& file);
+
+// Through the interface table: a line for every change of class and every transition.
+void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& file);
+
+}  // namespace example

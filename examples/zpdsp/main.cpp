@@ -1,0 +1,62 @@
+// zpdsp: runs an audio file through one of the module's algorithms.
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string_view>
+
+#include "commands.h"
+
+namespace example {
+namespace {
+
+constexpr int kWrongUsage = 2;
+constexpr std::string_view kUsage =
+    "usage: zpdsp ALGORITHM FILE\n"
+    "       zpdsp --list | --help | --version\n"
+    "\n"
+    "Prints the fingerprint, the features or the classes of a WAV, FLAC, Ogg or MP3 file with one\n"
+    "or two channels. A FILE of - is standard input. --list names the algorithms and their "
+    "rates.\n";
+
+void analyse(const char* name, const char* path) {
+    const Algorithm* algorithm = findAlgorithm(name);
+    if (algorithm == nullptr) {
+        fail(ZPSDK_DSP_UNSUPPORTED,
+             std::string("There is no algorithm named ") + name + "; see zpdsp --list");
+    }
+    AudioFile file(path);
+    const Module module;
+    const auto print = algorithm->name == kClassifierName ? printClasses : printFingerprint;
+    print(module, *algorithm, file);
+}
+
+int run(int argc, char** argv) {
+    const std::string_view option = argc == 2 ? argv[1] : "";
+    if (option == "--list") {
+        listAlgorithms(std::cout);
+    } else if (option == "--help") {
+        std::cout << kUsage;
+    } else if (option == "--version") {
+        std::cout << "zpdsp " << zpsdk_dsp_get_version() << " (built " << zpsdk_dsp_get_build_date()
+                  << ")\n";
+    } else if (argc == 3) {
+        analyse(argv[1], argv[2]);
+    } else {
+        std::cerr << kUsage;
+        return kWrongUsage;
+    }
+    if (!std::cout.flush()) {
+        throw std::runtime_error("Cannot write to standard output.");
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+}  // namespace example
+
+int main(int argc, char** argv) try {
+    return example::run(argc, argv);
+} catch (const std::exception& failure) {
+    std::cerr << "zpdsp: " << failure.what() << '\n';
+    return EXIT_FAILURE;
+}
