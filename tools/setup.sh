@@ -28,7 +28,7 @@ need_packages() {
 # configure PRESET
 configure() {
     need_packages g++ cmake ninja-build pkgconf zlib1g-dev libsndfile1-dev \
-        libgtest-dev libgmock-dev libbenchmark-dev
+        libgtest-dev libgmock-dev libbenchmark-dev locales
     [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
 } >&2 </dev/null
 
