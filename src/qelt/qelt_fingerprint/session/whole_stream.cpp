@@ -28,7 +28,8 @@ XmlPtr startDocument(FingerprintSession* session, WholeStreamState& state,
 HostText wholeStreamDocument(FingerprintSession* session, WholeStreamState& state,
                              BlockList blocks) {
     const FingerprintBlock* block = onlyBlock(blocks);
-    const std::uint64_t seconds = state.bytesWritten / session->audio.bytesPerSecond();
+    const std::uint64_t seconds =
+        session->audio.durationUs(state.bytesWritten) / kMicrosecondsPerSecond;
     const XmlPtr root =
         startDocument(session, state, block, {.durationUs = seconds * kMicrosecondsPerSecond});
     if (block != nullptr) {
