@@ -6,7 +6,8 @@ include(GNUInstallDirs)
 set_target_properties(zpsdk_headers PROPERTIES EXPORT_NAME headers)
 set_target_properties(zpsdk_manager PROPERTIES EXPORT_NAME manager)
 set_target_properties(zpsdk_dsp PROPERTIES EXPORT_NAME dsp INSTALL_RPATH $ORIGIN)
-install(TARGETS zpsdk_headers zpsdk_manager zpsdk_dsp EXPORT zpsdk INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS zpsdk_headers zpsdk_manager zpsdk_dsp EXPORT zpsdk
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/zpsdk TYPE INCLUDE)
 
 if(TARGET zpdsp)

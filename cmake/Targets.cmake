@@ -1,10 +1,10 @@
 # One folder is one target: it is made of the folder's sources and links only what it names.
 
-function(zpsdk_add_folders)
-    foreach(folder IN LISTS ARGN)
+macro(zpsdk_add_folders)
+    foreach(folder ${ARGN})
         add_subdirectory(${folder})
     endforeach()
-endfunction()
+endmacro()
 
 # zpsdk_library(<name> [LINKS <target>...])
 function(zpsdk_library name)
