@@ -30,14 +30,12 @@ void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFil
 
     const std::string noResult =
         std::string(algorithm.name) + " has no result for " + file.name() + ": the audio is ";
-    std::uint32_t endFlags = 0;
     const char* text = nullptr;
-    const zpsdk_result result = zpsdk_dsp_feature_retrieve_data(stream.get(), &endFlags, &text);
+    const zpsdk_result result = zpsdk_dsp_feature_retrieve_data(stream.get(), nullptr, &text);
     const bool tooShort = result == ZPSDK_DSP_NO_RESULT || result == ZPSDK_DSP_TOO_FEW_BLOCKS;
     check(result, tooShort ? noResult + "too short or silent" : "The result could not be made");
     if (text == nullptr) {
-        const bool silent = (endFlags & ZPSDK_DSP_END_SILENT) != 0;
-        throw std::runtime_error(noResult + (silent ? "silent." : "too short."));
+        throw std::runtime_error(noResult + "silent, or its sound is too short.");
     }
     std::cout << text << '\n';
 }

@@ -32,7 +32,7 @@ typedef struct DspFeatureHandle DspFeatureHandle;
 
 /* End flags. */
 #define ZPSDK_DSP_END_SHORT 0x1u  /* the result was made from less audio than is wanted */
-#define ZPSDK_DSP_END_SILENT 0x2u /* the audio was all silence, so there is no result */
+#define ZPSDK_DSP_END_SILENT 0x2u /* there was too little sound for a result */
 
 /* Starts the module, or counts one more user of it. The first caller's record is kept until the
  * last shutdown.
