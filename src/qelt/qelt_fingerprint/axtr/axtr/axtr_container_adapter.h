@@ -10,7 +10,8 @@
 
 namespace axtr {
 
-// A call out of order gives wrongState. Lack of memory is thrown.
+// A call out of order gives wrongState. Lack of memory is thrown, though finalize() may give a
+// code for it.
 class CContainerAdapter {
 public:
     CContainerAdapter() = default;

@@ -1,6 +1,7 @@
 #include "qelt/qelt_fingerprint/axtr/axtr/axtr_fex_container.h"
 
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "qelt/qelt_fingerprint/axtr/avfc/byte_stream.h"
@@ -82,7 +83,11 @@ EAXtrResult CFexContainer::serialize() {
     ByteWriter counter = ByteWriter::counter();
     writeContainer(counter, features_);
 
-    data_.resize(counter.size());
+    try {
+        data_.resize(counter.size());
+    } catch (const std::bad_alloc&) {
+        return EAXtrResult::outOfMemory;
+    }
     ByteWriter out(data_);
     writeContainer(out, features_);
     return EAXtrResult::success;

@@ -27,7 +27,8 @@ public:
     EAXtrResult addChunk(const std::string& name, const void* data, std::size_t bytesPerRow,
                          std::size_t rows);
 
-    // Makes the bytes that getData() gives, in place of any earlier ones.
+    // Makes the bytes that getData() gives, in place of any earlier ones. outOfMemory when there is
+    // no room for them.
     EAXtrResult serialize();
 
     void clear() { *this = {}; }

@@ -8,6 +8,7 @@
 #include "qelt/qelt_fingerprint/axtr/axtr/axtr_factory.h"
 #include "qelt/qelt_fingerprint/axtr/axtr/axtr_interface.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_meta_data_manager.h"
+#include "support/allocations.h"
 #include "support/auid_reader.h"
 #include "support/feature_containers.h"
 
@@ -83,6 +84,14 @@ struct GermanNumbers : std::numpunct<char> {
     char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }
 };
+
+TEST(FexContainer, ReportsLackOfMemoryForItsBytes) {
+    Container container(kFexContainer);
+    ASSERT_EQ(container.prepare(kEnvelope), success);
+    const test::Allocations firstOneFails(1);
+    EXPECT_EQ(container.adapter->finalize(), outOfMemory);
+    EXPECT_EQ(container.adapter->getDataSize(), 0U);
+}
 
 TEST(FexContainer, AbbreviatesSettingsInAnyLocaleAndPadsItsBlocks) {
     Container fex(kFexContainer);
