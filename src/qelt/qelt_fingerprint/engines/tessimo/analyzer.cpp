@@ -2,70 +2,103 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "qelt/qelt_fingerprint/engines/tessimo/shares.h"
 
 namespace zpsdk::tessimo {
-
-TessimoAnalyzer::TessimoAnalyzer(const TessimoConfig& config)
-    : config_(config),
-      binWidthHz_(config.sampleRate / static_cast<float>(2 * config.frameSamples())),
-      equalizer_(config.frameSamples(), config.histogramBinCount),
-      samples_(config.halfDctMode ? config.frameSamples() : 0),
-      spectrum_(config.halfDctMode ? config.frameSamples() / 2 : config.frameSamples()),
-      dct_(platform::makeDct(spectrum_.size())),
-      dctWork_(platform::ippsDCTFwdGetBufSize_32f(*dct_)),
-      framesToSkip_(config.frameOffset),
-      values_(config.bandList.size() / 2 * 2) {}
-
-void TessimoAnalyzer::reset() {
-    records_.clear();
-    framesToSkip_ = config_.frameOffset;
-    valuesReady_ = false;
-}
-
-void TessimoAnalyzer::processFrame(FramePieces frame) {
-    if (framesToSkip_ > 0) {
-        --framesToSkip_;
-        return;
-    }
-    if (isComplete()) {
-        return;
-    }
-    if (config_.halfDctMode) {
-        equalizer_.equalize(frame, samples_);
-        halveRate(samples_, spectrum_);
-        transform(spectrum_);
-        liftTopBands(spectrum_, binWidthHz_);
-    } else {
-        equalizer_.equalize(frame, spectrum_);
-        transform(spectrum_);
-    }
-    records_.push_back(measureBands(spectrum_, binWidthHz_, config_.bandList));
-    valuesReady_ = false;
-}
-
-std::span<const std::uint16_t> TessimoAnalyzer::values() {
-    if (!valuesReady_ && hasMinimum()) {
-        const std::size_t bands = values_.size() / 2;
-        const std::span energy = std::span(values_).first(bands);
-        shareOutEnergy(records_, config_.scalingFactor, energy);
-        shareOutVariation(records_, config_.scalingFactor, std::span(values_).last(bands));
-        valuesReady_ = std::ranges::any_of(energy, [](std::uint16_t share) { return share != 0; });
-    }
-    return std::span(values_).first(valuesReady_ ? values_.size() : 0);
-}
+namespace {
 
 // Every frame is filtered on its own, with silence before it and after it.
-void TessimoAnalyzer::halveRate(std::span<const float> samples, std::span<float> halved) {
+void halveRate(TessimoResampler& decimator, std::span<const float> samples,
+               std::span<float> halved) {
     constexpr std::array<float, 32> kSilence{};  // more than the filter's delay
-    decimator_.reset();
-    const std::size_t produced = decimator_.process(samples, halved).produced;
-    decimator_.process(kSilence, halved.subspan(produced));
+    tessimo_resampler_reset(decimator);
+    const std::size_t produced = tessimo_resampler_process(decimator, samples, halved).produced;
+    tessimo_resampler_process(decimator, kSilence, halved.subspan(produced));
 }
 
-void TessimoAnalyzer::transform(std::span<float> samples) {
-    platform::ippsDCTFwd_32f_I(samples, *dct_, dctWork_);
+void makeSpectrum(TessimoAnalyzer& analyzer, FramePieces frame) {
+    if (analyzer.config.halfDctMode) {
+        analyzer.equalizer.equalize(frame, analyzer.samples);
+        halveRate(analyzer.decimator, analyzer.samples, analyzer.spectrum);
+        platform::ippsDCTFwd_32f_I(analyzer.spectrum, *analyzer.dct, analyzer.dctWork);
+        liftTopBands(analyzer.spectrum, analyzer.binWidthHz);
+    } else {
+        analyzer.equalizer.equalize(frame, analyzer.spectrum);
+        platform::ippsDCTFwd_32f_I(analyzer.spectrum, *analyzer.dct, analyzer.dctWork);
+    }
+}
+
+}  // namespace
+
+TessimoAnalyzer tessimo_analyzer_create(const TessimoConfig& config) {
+    const std::size_t frameSamples = config.frameSamples();
+    const std::size_t bins = config.halfDctMode ? frameSamples / 2 : frameSamples;
+    platform::DctPtr dct = platform::makeDct(bins);
+    const std::size_t workBytes = platform::ippsDCTFwdGetBufSize_32f(*dct);
+    return {
+        .config = config,
+        .binWidthHz = config.sampleRate / static_cast<float>(2 * frameSamples),
+        .equalizer = HistogramEqualizer(frameSamples, config.histogramBinCount),
+        .decimator = tessimo_resampler_create({1, 2}),
+        .samples = platform::AlignedVector<float>(config.halfDctMode ? frameSamples : 0),
+        .spectrum = platform::AlignedVector<float>(bins),
+        .dct = std::move(dct),
+        .dctWork = platform::AlignedVector<std::uint8_t>(workBytes),
+        .framesToSkip = config.frameOffset,
+        .records = {},
+        .values = std::vector<std::uint16_t>(config.bandList.size() / 2 * 2),
+    };
+}
+
+void tessimo_analyzer_reset(TessimoAnalyzer& analyzer) {
+    analyzer.records.clear();
+    analyzer.framesToSkip = analyzer.config.frameOffset;
+    analyzer.valuesReady = false;
+}
+
+void tessimo_analyzer_process_frame(TessimoAnalyzer& analyzer, FramePieces frame) {
+    if (analyzer.framesToSkip > 0) {
+        --analyzer.framesToSkip;
+        return;
+    }
+    if (tessimo_analyzer_is_complete(analyzer)) {
+        return;
+    }
+    makeSpectrum(analyzer, frame);
+    analyzer.records.push_back(
+        measureBands(analyzer.spectrum, analyzer.binWidthHz, analyzer.config.bandList));
+    analyzer.valuesReady = false;
+}
+
+std::size_t tessimo_analyzer_frame_count(const TessimoAnalyzer& analyzer) {
+    return analyzer.records.size();
+}
+
+bool tessimo_analyzer_has_minimum(const TessimoAnalyzer& analyzer) {
+    return analyzer.records.size() >= analyzer.config.minFrameCount;
+}
+
+bool tessimo_analyzer_is_complete(const TessimoAnalyzer& analyzer) {
+    return analyzer.config.frameCount != 0 && analyzer.records.size() >= analyzer.config.frameCount;
+}
+
+std::size_t tessimo_analyzer_values_size(const TessimoAnalyzer& analyzer) {
+    return std::span(analyzer.values).size_bytes();
+}
+
+std::span<const std::uint16_t> tessimo_analyzer_get_values(TessimoAnalyzer& analyzer) {
+    const std::span values(analyzer.values);
+    if (!analyzer.valuesReady && tessimo_analyzer_has_minimum(analyzer)) {
+        const std::size_t bands = values.size() / 2;
+        const std::span energy = values.first(bands);
+        shareOutEnergy(analyzer.records, analyzer.config.scalingFactor, energy);
+        shareOutVariation(analyzer.records, analyzer.config.scalingFactor, values.last(bands));
+        analyzer.valuesReady =
+            std::ranges::any_of(energy, [](std::uint16_t share) { return share != 0; });
+    }
+    return values.first(analyzer.valuesReady ? values.size() : 0);
 }
 
 }  // namespace zpsdk::tessimo

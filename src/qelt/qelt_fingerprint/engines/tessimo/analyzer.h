@@ -15,46 +15,39 @@
 
 namespace zpsdk::tessimo {
 
-class TessimoAnalyzer {
-public:
-    // Throws std::bad_alloc.
-    explicit TessimoAnalyzer(const TessimoConfig& config);
+struct TessimoAnalyzer {
+    TessimoConfig config;
+    float binWidthHz;
+    HistogramEqualizer equalizer;
+    TessimoResampler decimator;
+    platform::AlignedVector<float> samples;
+    platform::AlignedVector<float> spectrum;
+    platform::DctPtr dct;
+    platform::AlignedVector<std::uint8_t> dctWork;
 
-    void reset();
-
-    // Throws std::bad_alloc when the frame is lost.
-    void processFrame(FramePieces frame);
-
-    [[nodiscard]] std::size_t frameCount() const { return records_.size(); }
-    [[nodiscard]] bool hasMinimum() const { return frameCount() >= config_.minFrameCount; }
-    [[nodiscard]] bool isComplete() const {
-        return config_.frameCount != 0 && frameCount() >= config_.frameCount;
-    }
-
-    // In bytes.
-    [[nodiscard]] std::size_t valuesSize() const { return std::span(values_).size_bytes(); }
-
-    // The energy shares and then the variation shares. Empty before the minimum of frames, and when
-    // no band holds any energy.
-    std::span<const std::uint16_t> values();
-
-private:
-    void halveRate(std::span<const float> samples, std::span<float> halved);
-    void transform(std::span<float> samples);
-
-    TessimoConfig config_;
-    float binWidthHz_;
-    HistogramEqualizer equalizer_;
-    TessimoResampler decimator_{Ratio{1, 2}};
-    platform::AlignedVector<float> samples_;
-    platform::AlignedVector<float> spectrum_;
-    platform::DctPtr dct_;
-    platform::AlignedVector<std::uint8_t> dctWork_;
-
-    std::uint32_t framesToSkip_;
-    std::vector<TessimoFrameRecord> records_;
-    std::vector<std::uint16_t> values_;
-    bool valuesReady_ = false;
+    std::uint32_t framesToSkip;
+    std::vector<TessimoFrameRecord> records;
+    std::vector<std::uint16_t> values;
+    bool valuesReady = false;
 };
+
+// Throws std::bad_alloc.
+TessimoAnalyzer tessimo_analyzer_create(const TessimoConfig& config);
+
+void tessimo_analyzer_reset(TessimoAnalyzer& analyzer);
+
+// Throws std::bad_alloc when the frame is lost.
+void tessimo_analyzer_process_frame(TessimoAnalyzer& analyzer, FramePieces frame);
+
+std::size_t tessimo_analyzer_frame_count(const TessimoAnalyzer& analyzer);
+bool tessimo_analyzer_has_minimum(const TessimoAnalyzer& analyzer);
+bool tessimo_analyzer_is_complete(const TessimoAnalyzer& analyzer);
+
+// In bytes.
+std::size_t tessimo_analyzer_values_size(const TessimoAnalyzer& analyzer);
+
+// The energy shares and then the variation shares. Empty before the minimum of frames, and when no
+// band holds any energy.
+std::span<const std::uint16_t> tessimo_analyzer_get_values(TessimoAnalyzer& analyzer);
 
 }  // namespace zpsdk::tessimo

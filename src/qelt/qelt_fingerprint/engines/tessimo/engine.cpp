@@ -12,19 +12,19 @@ TessimoEngine::TessimoEngine(std::uint32_t channels, TessimoSampleFormat format,
       format_(format),
       targetRate_(config.sampleRate),
       skipInitialSilence_(config.skipInitialSilence),
-      resampler_(ratio),
+      resampler_(tessimo_resampler_create(ratio)),
       detector_(config),
       ring_(config.frameSamples(), config.frameSampleOffset),
-      analyzer_(config) {}
+      analyzer_(tessimo_analyzer_create(config)) {}
 
 void TessimoEngine::reset() {
-    resampler_.reset();
+    tessimo_resampler_reset(resampler_);
     restartAnalysis();
     droppedSamples_ = 0;
 }
 
 void TessimoEngine::write(std::span<const std::uint8_t> pcm) {
-    while (!pcm.empty() && !analyzer_.isComplete()) {
+    while (!pcm.empty() && !tessimo_analyzer_is_complete(analyzer_)) {
         const std::span<float> room = ring_.room();
         const auto [consumed, produced] = convertAndResample(pcm, room);
         pcm = pcm.subspan(consumed * bytesPerFrame());
@@ -41,26 +41,28 @@ TessimoStatus TessimoEngine::status() const {
     if (!gateOpen()) {
         return TessimoStatus::skippingSilence;
     }
-    if (analyzer_.isComplete()) {
+    if (tessimo_analyzer_is_complete(analyzer_)) {
         return TessimoStatus::complete;
     }
-    return analyzer_.hasMinimum() ? TessimoStatus::minimumReached : TessimoStatus::collecting;
+    return tessimo_analyzer_has_minimum(analyzer_) ? TessimoStatus::minimumReached
+                                                   : TessimoStatus::collecting;
 }
 
 std::span<const std::uint16_t> TessimoEngine::values() {
-    return gateOpen() ? analyzer_.values() : std::span<const std::uint16_t>{};
+    return gateOpen() ? tessimo_analyzer_get_values(analyzer_) : std::span<const std::uint16_t>{};
 }
 
 Progress TessimoEngine::convertAndResample(std::span<const std::uint8_t> pcm,
                                            std::span<float> room) {
-    const std::size_t frames =
-        std::min(resampler_.inputNeeded(room.size()), pcm.size() / bytesPerFrame());
+    const std::size_t frames = std::min(tessimo_resampler_input_needed(resampler_, room.size()),
+                                        pcm.size() / bytesPerFrame());
     Progress done;
     while (done.consumed < frames) {
         const std::span<float> piece =
             std::span(converted_).first(std::min(frames - done.consumed, converted_.size()));
         sumChannels(pcm.subspan(done.consumed * bytesPerFrame()), format_, channels_, piece);
-        const auto [consumed, produced] = resampler_.process(piece, room.subspan(done.produced));
+        const auto [consumed, produced] =
+            tessimo_resampler_process(resampler_, piece, room.subspan(done.produced));
         done.consumed += consumed;
         done.produced += produced;
         if (consumed < piece.size()) {
@@ -79,10 +81,10 @@ std::size_t TessimoEngine::dropLeadingSilence(std::span<float> samples) {
 }
 
 void TessimoEngine::analyze(FramePieces frame) {
-    analyzer_.processFrame(frame);
+    tessimo_analyzer_process_frame(analyzer_, frame);
 
     // What ended the silence was only a click. The audio goes on, so the resampler does too.
-    if (analyzer_.isComplete() && !gateOpen()) {
+    if (tessimo_analyzer_is_complete(analyzer_) && !gateOpen()) {
         droppedSamples_ += keptSamples_;
         restartAnalysis();
     }
@@ -91,7 +93,7 @@ void TessimoEngine::analyze(FramePieces frame) {
 void TessimoEngine::restartAnalysis() {
     detector_.reset();
     ring_.reset();
-    analyzer_.reset();
+    tessimo_analyzer_reset(analyzer_);
     keptSamples_ = 0;
 }
 

@@ -27,14 +27,16 @@ public:
 
     [[nodiscard]] TessimoStatus status() const;
     [[nodiscard]] std::size_t bytesPerFrame() const { return bytesPerSample(format_) * channels_; }
-    [[nodiscard]] std::size_t valuesSize() const { return analyzer_.valuesSize(); }
+    [[nodiscard]] std::size_t valuesSize() const { return tessimo_analyzer_values_size(analyzer_); }
 
     // Empty while there is no fingerprint.
     std::span<const std::uint16_t> values();
 
     // The silence that was dropped, and the audio that the analysed frames cover.
     [[nodiscard]] float offsetMs() const { return toMs(droppedSamples_); }
-    [[nodiscard]] float durationMs() const { return toMs(ring_.samplesIn(analyzer_.frameCount())); }
+    [[nodiscard]] float durationMs() const {
+        return toMs(ring_.samplesIn(tessimo_analyzer_frame_count(analyzer_)));
+    }
 
 private:
     static constexpr std::size_t kConversionFrames = 4096;

@@ -17,32 +17,28 @@ struct Progress {
     std::size_t produced = 0;
 };
 
-class TessimoResampler {
-public:
-    // Throws std::bad_alloc. Nothing else allocates.
-    explicit TessimoResampler(Ratio ratio);
-
-    // Starts a new signal, with silence before it.
-    void reset();
-
-    [[nodiscard]] std::size_t inputNeeded(std::size_t outputs) const;
-
-    // Consumes all the input, unless the output fills up: then only as much as the next output
-    // needs. Given input and room, it consumes or produces something.
-    Progress process(std::span<const float> input, std::span<float> output);
-
-private:
-    // Makes what outputs the history allows, and forgets the inputs that no later one needs.
-    std::size_t filterHistory(std::span<float> output);
-
-    Ratio ratio_;
-    std::optional<platform::PolyphaseFilter> filter_;  // none for 1:1
-    std::size_t startingZeros_ = 0;
+struct TessimoResampler {
+    Ratio ratio{1, 1};
+    std::optional<platform::PolyphaseFilter> filter;  // none for 1:1
+    std::size_t startingZeros = 0;
 
     // The inputs from the start of the next output's window on. Between calls, one window at most.
-    platform::AlignedVector<float> history_;
-    std::size_t pending_ = 0;
-    std::uint32_t phase_ = 0;
+    platform::AlignedVector<float> history;
+    std::size_t pending = 0;
+    std::uint32_t phase = 0;
 };
+
+// Throws std::bad_alloc. Nothing else allocates.
+TessimoResampler tessimo_resampler_create(Ratio ratio);
+
+// Starts a new signal, with silence before it.
+void tessimo_resampler_reset(TessimoResampler& resampler);
+
+std::size_t tessimo_resampler_input_needed(const TessimoResampler& resampler, std::size_t outputs);
+
+// Consumes all the input, unless the output fills up: then only as much as the next output needs.
+// Given input and room, it consumes or produces something.
+Progress tessimo_resampler_process(TessimoResampler& resampler, std::span<const float> input,
+                                   std::span<float> output);
 
 }  // namespace zpsdk::tessimo

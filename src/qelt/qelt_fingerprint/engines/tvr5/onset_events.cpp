@@ -162,7 +162,7 @@ struct ModulationEnergy {
 
 ModulationEnergy tvr5_modulation_energy(const SpanValues& values, const RealFft<kSpanHops>& fft) {
     constexpr float kTiny = 1e-10F;
-    SpanValues pairs = fft.transform(values);
+    SpanValues pairs = fft.tvr5_fft_real(values);
     for (float& part : pairs) {
         part /= kSpanHops;
     }

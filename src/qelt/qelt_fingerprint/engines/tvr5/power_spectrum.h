@@ -15,7 +15,7 @@ public:
     using Signal = std::array<float, kPoints>;
 
     // Unscaled pairs of a real and an imaginary part, for the bins below half the rate.
-    [[nodiscard]] Signal transform(const Signal& signal) const {
+    [[nodiscard]] Signal tvr5_fft_real(const Signal& signal) const {
         Signal pairs;
         platform::ippsFFTFwd_RToPerm_32f(signal, pairs, *setUp_);
         pairs[1] = 0;  // the platform puts the bin at half the rate here
@@ -31,7 +31,7 @@ private:
 template <std::size_t kPoints>
 std::array<float, kPoints / 2> tvr5_power_spectrum(const RealFft<kPoints>& fft,
                                                    const std::array<float, kPoints>& signal) {
-    const auto pairs = fft.transform(signal);
+    const auto pairs = fft.tvr5_fft_real(signal);
     std::array<float, kPoints / 2> power;
     for (std::size_t k = 0; k < power.size(); ++k) {
         power[k] = 4 * (pairs[2 * k] * pairs[2 * k] + pairs[2 * k + 1] * pairs[2 * k + 1]);

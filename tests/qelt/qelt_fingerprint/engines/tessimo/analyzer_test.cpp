@@ -84,16 +84,17 @@ TEST(TessimoAnalyzer, SharesOutTheEnergyAndTheVariationOfTones) {
         config.halfDctMode = halfDctMode;
         config.frameOffset = 1;
         config.frameCount = 2;
-        TessimoAnalyzer analyzer(config);
-        analyzer.processFrame({steady, {}});
-        analyzer.processFrame({frames[0], {}});
-        EXPECT_TRUE(analyzer.values().empty());
-        analyzer.processFrame({frames[1], {}});
-        analyzer.processFrame({steady, {}});
+        TessimoAnalyzer analyzer = tessimo_analyzer_create(config);
+        tessimo_analyzer_process_frame(analyzer, {steady, {}});
+        tessimo_analyzer_process_frame(analyzer, {frames[0], {}});
+        EXPECT_TRUE(tessimo_analyzer_get_values(analyzer).empty());
+        tessimo_analyzer_process_frame(analyzer, {frames[1], {}});
+        tessimo_analyzer_process_frame(analyzer, {steady, {}});
 
-        ASSERT_EQ(analyzer.values().size(), expected.size());
+        ASSERT_EQ(tessimo_analyzer_get_values(analyzer).size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(analyzer.values()[i] / 32768.0, expected[i], 0.015) << i;
+            EXPECT_NEAR(tessimo_analyzer_get_values(analyzer)[i] / 32768.0, expected[i], 0.015)
+                << i;
         }
     }
 }
@@ -101,20 +102,21 @@ TEST(TessimoAnalyzer, SharesOutTheEnergyAndTheVariationOfTones) {
 TEST(TessimoAnalyzer, EqualFramesDoNotVaryAndEmptyOnesGiveNoValues) {
     Signal frame = noise(3s, 11025, 1000);
     frame.resize(kFrame);
-    TessimoAnalyzer analyzer(tessimo_config_create_default());
+    TessimoAnalyzer analyzer = tessimo_analyzer_create(tessimo_config_create_default());
     for (int count = 1; count <= 12; ++count) {
-        analyzer.processFrame({frame, {}});
+        tessimo_analyzer_process_frame(analyzer, {frame, {}});
         if (count >= 2) {
-            ASSERT_EQ(analyzer.values().size(), 2 * kBands);
-            EXPECT_EQ(std::ranges::max(analyzer.values().last(kBands)), 0) << count << " frames";
+            ASSERT_EQ(tessimo_analyzer_get_values(analyzer).size(), 2 * kBands);
+            EXPECT_EQ(std::ranges::max(tessimo_analyzer_get_values(analyzer).last(kBands)), 0)
+                << count << " frames";
         }
     }
 
-    analyzer.reset();
+    tessimo_analyzer_reset(analyzer);
     std::ranges::fill(frame, 0);
-    analyzer.processFrame({frame, {}});
-    analyzer.processFrame({frame, {}});
-    EXPECT_TRUE(analyzer.values().empty());
+    tessimo_analyzer_process_frame(analyzer, {frame, {}});
+    tessimo_analyzer_process_frame(analyzer, {frame, {}});
+    EXPECT_TRUE(tessimo_analyzer_get_values(analyzer).empty());
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ Ratio ratioFrom(std::uint32_t rate) {
 
 Signal resampled(std::span<const float> input, std::uint32_t rate, std::size_t piece,
                  std::size_t room) {
-    TessimoResampler resampler(ratioFrom(rate));
+    TessimoResampler resampler = tessimo_resampler_create(ratioFrom(rate));
     Signal result;
     Signal output(room);
     for (;;) {
-        const auto [consumed, produced] =
-            resampler.process(input.first(std::min(piece, input.size())), output);
+        const auto [consumed, produced] = tessimo_resampler_process(
+            resampler, input.first(std::min(piece, input.size())), output);
         if (consumed + produced == 0) {
             return result;
         }
