@@ -61,7 +61,8 @@ BandEnergies BandEdges::sum(const Powers& powers) const {
 bool quor_engine_frame_is_silent(BandEnergies energies, unsigned fftOrder,
                                  std::uint32_t threshold) {
     const int gain = quor_engine_normalize(energies.bands, kSilenceSumBits);
-    const auto total = std::accumulate(energies.bands.begin(), energies.bands.end(), std::int64_t{});
+    const auto total =
+        std::accumulate(energies.bands.begin(), energies.bands.end(), std::int64_t{});
     const int places = static_cast<int>(fftOrder) - 1 + energies.exponent + gain;
     return places >= 32 || (places >= 0 && (total >> places) < threshold);
 }

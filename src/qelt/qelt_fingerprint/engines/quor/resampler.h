@@ -45,8 +45,8 @@ private:
     std::uint32_t phase_ = 0;  // how long before its input sample the next output lies
     std::size_t due_ = 0;      // that input sample, counted from the start of the next call
 
-    std::array<std::int16_t, kLongFilter + kMaxInput>
-        input_{};  // the history, then the new samples
+    // The filter's history, then the new samples.
+    std::array<std::int16_t, kLongFilter + kMaxInput> input_{};
     std::array<std::int32_t, kMaxInput> output_{};
 };
 
