@@ -27,7 +27,7 @@ struct Branch {
     CProcessingNode* node;
     StreamSpec stream;
 
-    Branch extendedBy(std::unique_ptr<CProcessingNode> child) const {
+    Branch pushNode(std::unique_ptr<CProcessingNode> child) const {
         Branch next{&node->addChild(std::move(child)), stream};
         next.node->outputSpec(next.stream);
         return next;
@@ -35,7 +35,7 @@ struct Branch {
 
     template <typename Node, typename... Settings>
     Branch then(Settings... settings) const {
-        return extendedBy(std::make_unique<Node>(stream, settings...));
+        return pushNode(std::make_unique<Node>(stream, settings...));
     }
 
     Branch mixedTo(ESGChannelConfig config) const {
@@ -181,7 +181,7 @@ void GraphBuilder::placeByWindow(const Branch& branch, const ModuleSet& modules)
     ModuleSet withoutWindow = modules;
     for (const auto& [key, group] : sortByWindow(modules)) {
         if (auto window = windowFor(branch.stream, key, group)) {
-            placeByZeroPadding(branch.extendedBy(std::move(window)), group);
+            placeByZeroPadding(branch.pushNode(std::move(window)), group);
         }
         for (CModuleInterface* module : group) {
             std::erase(withoutWindow, module);
