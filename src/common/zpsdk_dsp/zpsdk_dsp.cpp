@@ -90,9 +90,16 @@ ResultCode zpsdk_dsp_shutdown_callback() {
     });
 }
 
-void joinHost() {
-    requireOk(host->register_module(static_cast<std::uint32_t>(Package::dsp), kModuleName,
-                                    zpsdk_dsp_shutdown_callback, &links.module));
+// The host's answer, 0 when nothing uses the module. Any other is logged.
+std::uint32_t askForUsers() {
+    const std::uint32_t users = host->module_in_use(links.module);
+    if (users != 0) {
+        announce(ZPSDK_LOG_ERROR, "DSP Shutdown Failed: services still in use");
+    }
+    return users;
+}
+
+void connectModule() {
     void* registration = nullptr;
     requireOk(zpsdk_dsp_register_interface(*host, links.module, &registration));
     interfaceRegistration = registration;
@@ -100,6 +107,16 @@ void joinHost() {
     links.errors = acquire<ErrorInfoInterface>(ZPSDK_ERROR_INFO_INTERFACE);
     requireOk(dsp_registry_build());
     announce(ZPSDK_LOG_INFO, "DSP Initialize: Version %s  Built %s", kModuleVersion, kBuildDate);
+}
+
+void joinHost() {
+    requireOk(host->register_module(static_cast<std::uint32_t>(Package::dsp), kModuleName,
+                                    zpsdk_dsp_shutdown_callback, &links.module));
+    if (const ResultCode code = outcomeOf(Package::dsp, connectModule); code != kOk) {
+        // A module that never came up can't stay for its users, so they only show in the log.
+        askForUsers();
+        throw Failure{code};
+    }
 }
 
 ResultCode startUp(const ManagerHandle& record) {
@@ -148,10 +165,8 @@ void countDown() {
         --initializeCount;
         return;
     }
-    if (const std::uint32_t users = host->module_in_use(links.module); users != 0) {
-        announce(ZPSDK_LOG_ERROR, "DSP Shutdown Failed: services still in use");
-        throw Failure{users};
-    }
+    const std::uint32_t users = askForUsers();
+    require(users == 0, users);
     shutDown();
 }
 

@@ -85,8 +85,9 @@ TEST_F(StartUp, OnlyTheFirstAndTheLastCallReachTheHost) {
 }
 
 TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
+    own::users = 1;  // which would hold off an ordinary shutdown
     for (const auto& [failing, calls] :
-         {std::pair{'M', "M"}, {'I', "MI"}, {'H', "MIHi"}, {'E', "MIHEhi"}}) {
+         {std::pair{'M', "M"}, {'I', "MI?"}, {'H', "MIH?i"}, {'E', "MIHE?hi"}}) {
         own::calls.clear();
         own::failing = failing;
         EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
