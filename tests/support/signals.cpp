@@ -121,6 +121,32 @@ Signal music(Seconds length, std::uint32_t rate, std::uint32_t seed) {
     return signal;
 }
 
+Signal plucks(Seconds length, std::uint32_t rate, std::uint32_t seed, int darkness) {
+    constexpr std::int64_t kPeak = 12000;
+    constexpr std::int64_t kFullScale = 32768;
+    const std::uint64_t noteFrames = rate / 4;
+    // Two of them, so that the notes do not depend on the number of samples between them.
+    std::uint32_t notes = seed;
+    std::uint32_t hiss = ~seed;
+    const auto next = [](std::uint32_t& state) { return state = state * 1664525 + 1013904223; };
+    std::uint64_t hertz = 0;
+    std::int64_t smoothed = 0;
+    Signal signal = silence(length, rate);
+    for (std::uint64_t i = 0; i < signal.size(); ++i) {
+        const std::uint64_t left = noteFrames - i % noteFrames;
+        if (left == noteFrames) {
+            hertz = 110 + (next(notes) >> 23);
+        }
+        const auto saw = static_cast<std::int64_t>(2 * (i * hertz % rate)) - rate;
+        const std::int64_t value = saw * kPeak / rate * static_cast<std::int64_t>(left) /
+                                       static_cast<std::int64_t>(noteFrames) +
+                                   static_cast<std::int64_t>(next(hiss) >> 21) - 1024;
+        smoothed += (value - smoothed) >> darkness;
+        signal[i] = static_cast<float>(smoothed) / kFullScale;
+    }
+    return signal;
+}
+
 Signal joined(std::initializer_list<Signal> parts) {
     Signal signal;
     for (const Signal& part : parts) {
