@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qelt/qelt_fingerprint/qelt_fingerprint.h"
+#include "support/digest.h"
 
 namespace test {
 namespace {
@@ -16,32 +17,34 @@ using namespace zpsdk;
 // Where its leading silence ends depends on the writes.
 constexpr std::size_t kTessimoLeadIn = 4096;
 
+// The digests are of outputs that agreed with separate models of each algorithm. Whatever changes
+// one changes what is already stored, so it changes only for a reason stated with it.
 constexpr auto kAlgorithms = std::to_array<Algorithm>({
-    {"QUOR-Q-1.5s-LQ", 0, 4s},
-    {"QUOR-Q-3s-VLQ", 0, 4s},
-    {"QUOR-Q-3s-LQ", 0, 4s},
-    {"QUOR-Q-3s-MQ", 0, 7s},
-    {"QUOR-Q-3s-HQ", 0, 4s},
-    {"QUOR-Q-3s-VHQ", 0, 4s},
-    {"QUOR-Q-6s-MQ", 0, 7s},
-    {"QUOR-R", 0, 7s},
-    {"MicroQUOR-Q", 0, 4s},
-    {"NanoQUOR-Q", 0, 4s},
-    {"Tessimo-Q", 0, 15s, kTessimoLeadIn},
-    {"Tessimo-R", 0, 6s, kTessimoLeadIn},
-    {"TVR5", 0, 8s},
-    {"FEXModule", 0, 8s},
-    {"Chroma", 0, 8s},
-    {"QUOR generator", 9, 2s},
-    {"QUOR-Match-Std", 10, 4s},
-    {"QUOR-Match-Magic", 11, 4s},
-    {"Kelbrand", 13, 7s},
-    {"FEXModule AUID", 21, 8s},
-    {"ACR 31", 31, 3s},
-    {"ACR 32", 32, 1s},
-    {"ACR 33", 33, 3s},
-    {"ACR 34", 34, 8s},
-    {"fake", 99, 4s},
+    {"QUOR-Q-1.5s-LQ", 0, 4s, 0xd5c998d29705ea7d, 0x8cbd1df5070a15fb},
+    {"QUOR-Q-3s-VLQ", 0, 4s, 0xaadf98b9b383f763, 0xd7382572eb26f6af},
+    {"QUOR-Q-3s-LQ", 0, 4s, 0xc43be004abe8812f, 0x6a3b3bb5263df719},
+    {"QUOR-Q-3s-MQ", 0, 7s, 0xf035a11dba2b7842, 0x7eb1f057bf790470},
+    {"QUOR-Q-3s-HQ", 0, 4s, 0x30a461902dd85aea, 0x152ad37d19a2da1e},
+    {"QUOR-Q-3s-VHQ", 0, 4s, 0xd86782fc1b5b8b7f, 0x735e93f97b695e62},
+    {"QUOR-Q-6s-MQ", 0, 7s, 0xf7a7d13adfd78bed, 0x692a084c643c07da},
+    {"QUOR-R", 0, 7s, 0x1b2000c3aea4791c, 0x67a60995c0b8cc99},
+    {"MicroQUOR-Q", 0, 4s, 0xf48f9389243b6b50, 0x823259d6dfb2f0f},
+    {"NanoQUOR-Q", 0, 4s, 0x2939938f99db2097, 0xcc871da90a7396e},
+    {"Tessimo-Q", 0, 15s, 0x38f52a6809449f11, 0x9594b94b65f754ee, kTessimoLeadIn},
+    {"Tessimo-R", 0, 6s, 0x15f2fe076e69f410, 0x6187c3844731c07d, kTessimoLeadIn},
+    {"TVR5", 0, 8s, 0x3d754d6c0661d66a, 0x19b16e531f7df78d},
+    {"FEXModule", 0, 8s, 0x490458b522f1f180, 0xb98ffc24c8c88267},
+    {"Chroma", 0, 8s, 0x24d7a359c96c48ee, 0x9bdd136f58d8bf63},
+    {"QUOR generator", 9, 2s, 0x861c77175ac41639, 0x6d9ea76498484f6c},
+    {"QUOR-Match-Std", 10, 4s, 0x8ce15adfa73a8be8, 0x688e105e8a456f1a},
+    {"QUOR-Match-Magic", 11, 4s, 0x1f87dd9aaf30ad4a, 0x406bfa60ca3fd288},
+    {"Kelbrand", 13, 7s, 0xa99f1a327d8f7f5d, 0xa99f1a327d8f7f5d},
+    {"FEXModule AUID", 21, 8s, 0x7e9b7c63c6b27c64, 0x9483cfc25992273b},
+    {"ACR 31", 31, 3s, 0x8af390ffc76b2da6, 0x60925f332f9ce77},
+    {"ACR 32", 32, 1s, 0x8af390ffc76b2da6, 0x60925f332f9ce77},
+    {"ACR 33", 33, 3s, 0xdbf8c03daa7eb2fa, 0xc2f2166704c46004},
+    {"ACR 34", 34, 8s, 0x44e83585c574976f, 0xd69e2f93ae51419c},
+    {"fake", 99, 4s, 0x999dae58eb28b37e, 0xbe3bf4fc9c619cd4},
 });
 
 void note(Outcome& outcome, ResultCode code) {
@@ -50,12 +53,9 @@ void note(Outcome& outcome, ResultCode code) {
     }
 }
 
-// FNV-1a, from a start of 0.
 void absorb(Outcome& outcome, ByteSpan bytes) {
     outcome.size += bytes.size();
-    for (const std::uint8_t byte : bytes) {
-        outcome.digest = (outcome.digest ^ byte) * 0x100000001b3;
-    }
+    outcome.digest = digestOf(bytes, outcome.digest);
 }
 
 // The times of a "FINGERPRINT" document are all that stands between its start tag and "AUDIO".
@@ -128,7 +128,8 @@ private:
         auto& run = *static_cast<FrameworkRun*>(self);
         absorb(run.outcome_, block->data);
         if (block->record->kind != AlgorithmKind::classifier) {
-            run.blocks_.at(run.blockCount_++) = std::move(block);
+            run.blocks_.at(run.blockCount_) = std::move(block);
+            ++run.blockCount_;
         } else if (block->sequence == 1) {
             const char* answer = nullptr;
             note(run.outcome_,
@@ -152,7 +153,7 @@ private:
         }
     }
 
-    static constexpr std::size_t kMaxBlocks = 256;
+    static constexpr std::size_t kMaxBlocks = 1024;
 
     Outcome outcome_;
     SessionPtr session_;
@@ -189,6 +190,18 @@ Input inputFor(const Algorithm& algorithm, std::uint32_t rate) {
                        music(tune, rate, seed + 1)});
     };
     return {rate, pcm16(interleaved({channel(1), channel(3)}))};
+}
+
+// ACR's content check compares the 6 s before each short gap with the 2 s after it: it finds a
+// change at the first gap and none at the second. The last second is long enough a silence for
+// the QUOR engines to find silent frames.
+Input knownInput(std::uint32_t rate) {
+    const Signal gap = silence(300ms, rate);
+    const auto channel = [&](std::uint32_t seed) {
+        return joined({plucks(7s, rate, seed, 0), gap, plucks(3.7s, rate, seed + 1, 3), gap,
+                       plucks(7.7s, rate, seed + 2, 0), silence(1s, rate)});
+    };
+    return {rate, pcm16(interleaved({channel(1), channel(11)}))};
 }
 
 Outcome runStream(const RunningModule& module, const Algorithm& algorithm, const Input& input,

@@ -17,7 +17,12 @@ struct Algorithm {
     const char* label;
     std::uint32_t internalId;  // 0: the label is a name that the exported functions know
     Seconds length;            // enough audio to reach all of its code
-    std::size_t leadIn = 0;    // bytes that always go in one first write
+
+    // Of its outcome for knownInput at 44100 Hz and at 22050 Hz.
+    std::uint64_t cdDigest;
+    std::uint64_t halfRateDigest;
+
+    std::size_t leadIn = 0;  // bytes that always go in one first write
 };
 
 std::span<const Algorithm> allAlgorithms();
@@ -41,6 +46,9 @@ struct Input {
 
 // Two tunes with a silent gap between them.
 Input inputFor(const Algorithm& algorithm, std::uint32_t rate);
+
+// About 20 s in parts of different colours, with short gaps of digital silence between them.
+Input knownInput(std::uint32_t rate);
 
 struct Outcome {
     bool operator==(const Outcome&) const = default;
