@@ -9,6 +9,7 @@
 
 #include "extractor.h"
 #include "support/auid_reader.h"
+#include "support/digest.h"
 
 namespace axtr {
 namespace {
@@ -57,51 +58,52 @@ struct Feature {
     std::uint32_t width;
     double periodMs;
     Storage storage;
+    std::uint64_t digest;  // of the signatures of stereo and then 5.1, the same for each of its ids
 };
 
 const std::vector<Feature> kFeatures{
-    {0, 2, "chromagram", kCenter, 12, 120, kLinear16},
-    {3, 3, "chromagram", kCenter, 12, 240, kLinear16},
-    {4, 5, "spectra_flatness", kAll, 12, 15, kLinear16},
-    {6, 6, "spectra_flatness", kAll, 12, 30, kLinear16},
-    {7, 7, "spectra_flatness", kAll, 12, 60, kLinear16},
-    {8, 9, "spectra_flatness", kFront, 12, 15, kLinear16},
-    {10, 10, "spectra_flatness", kFront, 12, 30, kLinear16},
-    {11, 11, "spectra_flatness", kFront, 12, 60, kLinear16},
-    {12, 15, "tempo_histogram", kMono, 385, 4080, kLinear16},
-    {16, 19, "mid_side_ratio", kStereo, 3, 15, kLog16},
-    {20, 21, "mel_envelope", kAll, 40, 15, kLog16},
-    {22, 22, "mel_envelope", kAll, 40, 30, kLog16},
-    {23, 23, "mel_envelope", kAll, 20, 60, kLog16},
-    {24, 25, "mel_envelope", kFront, 40, 15, kLog16},
-    {26, 26, "mel_envelope", kFront, 40, 30, kLog16},
-    {27, 27, "mel_envelope", kFront, 20, 60, kLog16},
-    {28, 29, "zero_crossing_rate", kFront, 1, 15, kLinear16},
-    {30, 30, "zero_crossing_rate", kFront, 1, 30, kLinear16},
-    {31, 31, "zero_crossing_rate", kFront, 1, 60, kLinear16},
-    {32, 33, "autocorr_peaks", kFront, 6, 15, kPeaks},
-    {34, 34, "autocorr_peaks", kFront, 6, 30, kPeaks},
-    {35, 35, "autocorr_peaks", kFront, 6, 60, kPeaks},
-    {36, 36, "bark_icc", kPairs, 24, 30, kLinear16},
-    {37, 37, "bark_icc", kPairs, 24, 60, kLinear16},
-    {38, 38, "bark_icc", kPairs, 24, 120, kLinear16},
-    {39, 39, "bark_icc", kPairs, 24, 240, kLinear16},
-    {40, 43, "reverb_traits", kCenter, 24, 30, kLog16},
-    {44, 44, "spectra_envelope", kCenter, 14, 30, kLog8},
-    {45, 45, "spectra_flatness", kCenter, 12, 30, kLinear8},
-    {46, 46, "tempo_histogram", kMono, 354, 4005.44, kLinear8},
-    {47, 47, "chromagram", kCenter, 12, 185.776, kSigned16},
-    {48, 48, "spectra_envelope", kCenter, 14, 10, kLog8},
-    {49, 49, "spectra_flatness", kCenter, 12, 10, kLinear8},
-    {50, 50, "chromagram", kCenter, 12, 185.776, kCopy},
-    {51, 51, "tempo_histogram", kMono, 354, 4005.44, kLinear8},
-    {52, 52, "mfcc", kCenter, 14, 30, kCuberoot16},
-    {53, 53, "bark_icc", kPairs, 24, 60, kLinear16},
+    {0, 2, "chromagram", kCenter, 12, 120, kLinear16, 0x18e40504ba1dcb0f},
+    {3, 3, "chromagram", kCenter, 12, 240, kLinear16, 0xe0c9e977ccdc215b},
+    {4, 5, "spectra_flatness", kAll, 12, 15, kLinear16, 0xaa97480ad730577},
+    {6, 6, "spectra_flatness", kAll, 12, 30, kLinear16, 0x1ef83d0e8e72833a},
+    {7, 7, "spectra_flatness", kAll, 12, 60, kLinear16, 0xbc499b15e6c5e14c},
+    {8, 9, "spectra_flatness", kFront, 12, 15, kLinear16, 0x7884a51abb7310c6},
+    {10, 10, "spectra_flatness", kFront, 12, 30, kLinear16, 0x94d4abbfd498232c},
+    {11, 11, "spectra_flatness", kFront, 12, 60, kLinear16, 0xd7ada07b6862f619},
+    {12, 15, "tempo_histogram", kMono, 385, 4080, kLinear16, 0x4a5b64c9f3375b13},
+    {16, 19, "mid_side_ratio", kStereo, 3, 15, kLog16, 0xdecd118de1c3b94},
+    {20, 21, "mel_envelope", kAll, 40, 15, kLog16, 0xe6a2dd1a60c82a83},
+    {22, 22, "mel_envelope", kAll, 40, 30, kLog16, 0xc8a0e9a12c86083d},
+    {23, 23, "mel_envelope", kAll, 20, 60, kLog16, 0xd353136d24b297a6},
+    {24, 25, "mel_envelope", kFront, 40, 15, kLog16, 0xe3e9a7397e320cbe},
+    {26, 26, "mel_envelope", kFront, 40, 30, kLog16, 0xf68a54399ebd71f0},
+    {27, 27, "mel_envelope", kFront, 20, 60, kLog16, 0x5d1f04a4f16980e0},
+    {28, 29, "zero_crossing_rate", kFront, 1, 15, kLinear16, 0x831a9654f19514a7},
+    {30, 30, "zero_crossing_rate", kFront, 1, 30, kLinear16, 0x1bfff3cbac305270},
+    {31, 31, "zero_crossing_rate", kFront, 1, 60, kLinear16, 0xcbf7c424d6fe153},
+    {32, 33, "autocorr_peaks", kFront, 6, 15, kPeaks, 0x6626053bb99a31b5},
+    {34, 34, "autocorr_peaks", kFront, 6, 30, kPeaks, 0x37bb63c3f7e89a1c},
+    {35, 35, "autocorr_peaks", kFront, 6, 60, kPeaks, 0x8a7b618263d33a86},
+    {36, 36, "bark_icc", kPairs, 24, 30, kLinear16, 0xae64f9499352b82},
+    {37, 37, "bark_icc", kPairs, 24, 60, kLinear16, 0xf3b09b86ad9b54dc},
+    {38, 38, "bark_icc", kPairs, 24, 120, kLinear16, 0x2c41f048d84e52ca},
+    {39, 39, "bark_icc", kPairs, 24, 240, kLinear16, 0x2cc6e79aa374fdea},
+    {40, 43, "reverb_traits", kCenter, 24, 30, kLog16, 0x5a4213b46fe15da3},
+    {44, 44, "spectra_envelope", kCenter, 14, 30, kLog8, 0xf4be94ccf228ef96},
+    {45, 45, "spectra_flatness", kCenter, 12, 30, kLinear8, 0x5d63b1aab9663dcc},
+    {46, 46, "tempo_histogram", kMono, 354, 4005.44, kLinear8, 0x27b891f5f7f234e0},
+    {47, 47, "chromagram", kCenter, 12, 185.776, kSigned16, 0x516a55f9053b4284},
+    {48, 48, "spectra_envelope", kCenter, 14, 10, kLog8, 0x304dcef8fa905412},
+    {49, 49, "spectra_flatness", kCenter, 12, 10, kLinear8, 0xea7edcf6156d1ee9},
+    {50, 50, "chromagram", kCenter, 12, 185.776, kCopy, 0xf71790ee6fb69ff},
+    {51, 51, "tempo_histogram", kMono, 354, 4005.44, kLinear8, 0x27b891f5f7f234e0},
+    {52, 52, "mfcc", kCenter, 14, 30, kCuberoot16, 0x7a5288a6986d7f76},
+    {53, 53, "bark_icc", kPairs, 24, 60, kLinear16, 0xa07650320944de31},
 };
 
 // The tune in every channel, each with a noise of its own.
 Bytes recording(Seconds length, bool surround) {
-    const Signal tune = music(length);
+    const Signal tune = plucks(length, kCdRate, 1, 1);
     const auto channel = [&](std::uint32_t seed) {
         return mixed({tune, noise(length, kCdRate, 0.02, seed)});
     };
@@ -124,28 +126,35 @@ void expectShape(const Auid& signature, const Feature& expected, bool surround, 
     }
 }
 
-TEST(Factory, EveryFeatureIdFillsASignature) {
+TEST(Factory, EveryFeatureIdFillsASignatureWithItsKnownValues) {
     constexpr Seconds kShort = 1s;
     constexpr Seconds kOneTempoFrame = 8.1s;
-    for (const bool surround : {false, true}) {
-        const std::uint32_t layout = surround ? kSurround51Layout : kStereoLayout;
-        const Bytes shortPcm = recording(kShort, surround);
-        const Bytes longPcm = recording(kOneTempoFrame, surround);
-        int id = 0;
-        for (const Feature& feature : kFeatures) {
-            const bool tempo = feature.module == "tempo_histogram";
-            // The resampler's tail and the last slice may each add a frame.
-            const double rows = tempo ? 1 : kShort.count() * 1000 / feature.periodMs + 1;
-            ASSERT_EQ(id, feature.firstId);
-            for (; id <= feature.lastId; ++id) {
-                SCOPED_TRACE(testing::Message() << "feature " << id << ", layout " << layout);
+    const auto recordings = [](Seconds length) {
+        return std::array{recording(length, false), recording(length, true)};
+    };
+    const auto shortPcm = recordings(kShort);
+    const auto longPcm = recordings(kOneTempoFrame);
+    int id = 0;
+    for (const Feature& feature : kFeatures) {
+        const bool tempo = feature.module == "tempo_histogram";
+        // The resampler's tail and the last slice may each add a frame.
+        const double rows = tempo ? 1 : kShort.count() * 1000 / feature.periodMs + 1;
+        ASSERT_EQ(id, feature.firstId);
+        for (; id <= feature.lastId; ++id) {
+            std::uint64_t digest = 0;
+            for (const bool surround : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "feature " << id << ", surround " << surround);
                 const Bytes bytes =
-                    extract(kAvfcContainer, {id}, tempo ? longPcm : shortPcm, layout);
+                    extract(kAvfcContainer, {id}, (tempo ? longPcm : shortPcm)[surround],
+                            surround ? kSurround51Layout : kStereoLayout);
                 expectShape(readAuid(bytes), feature, surround, rows, tempo ? 0 : 1.5);
+                digest = digestOf(bytes, digest);
             }
+            EXPECT_EQ(digest, feature.digest)
+                << "feature " << id << ": " << std::showbase << std::hex << digest;
         }
-        EXPECT_EQ(id, 54);
     }
+    EXPECT_EQ(id, 54);
 }
 
 template <typename Value>
