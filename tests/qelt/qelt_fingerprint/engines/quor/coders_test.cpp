@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
+#include <regex>
+#include <string>
 
 #include "qelt/qelt_fingerprint/engines/quor/query.h"
 #include "qelt/qelt_fingerprint/engines/quor/two_list_record.h"
@@ -38,6 +41,34 @@ TEST(QuorCoder, TheTableIsACompletePrefixCodeAndNeverChanges) {
     }
     EXPECT_EQ(std::ranges::count(timesReached, 1), 1 << 16);
     EXPECT_EQ(digest(entries), 0xac4f78cce5091c76);
+}
+
+// The codes of docs/formats/quor.md, whose rows give each byte, the length of its code and the code
+// as bits in the order they are sent.
+std::vector<std::string> documentedCodes(std::istream& document) {
+    const std::regex row(R"(\| 0x([0-9a-f]{2}) \| (\d+) \| ([01]+) \|)");
+    std::vector<std::string> codes;
+    for (std::string line; std::getline(document, line);) {
+        if (std::smatch match; std::regex_match(line, match, row)) {
+            EXPECT_EQ(std::stoul(match[1], nullptr, 16), codes.size()) << line;
+            EXPECT_EQ(std::stoul(match[2]), match.length(3)) << line;
+            codes.push_back(match[3]);
+        }
+    }
+    return codes;
+}
+
+TEST(QuorCoder, TheFormatsDocumentHoldsTheWholeTable) {
+    std::vector<std::string> expected;
+    for (const auto& [code, length] : quor_vlc_default_table().codes) {
+        std::string& bits = expected.emplace_back();
+        for (unsigned i = 0; i < length; ++i) {
+            bits += ((code >> i) & 1U) != 0 ? '1' : '0';
+        }
+    }
+    std::ifstream document(ZPSDK_DOCS "/formats/quor.md");
+    ASSERT_TRUE(document.is_open());
+    EXPECT_EQ(documentedCodes(document), expected);
 }
 
 TEST(QuorCoder, GoesOnWithItsChainFromAnyBitUntilItIsReset) {
