@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "qelt/qelt_fingerprint/engines/quor/query.h"
@@ -44,16 +44,24 @@ TEST(QuorCoder, TheTableIsACompletePrefixCodeAndNeverChanges) {
 }
 
 // The codes of docs/formats/quor.md, whose rows give each byte, the length of its code and the code
-// as bits in the order they are sent.
+// as bits in the order they are sent: "| 0x1f | 14 | 00110000100110 |".
 std::vector<std::string> documentedCodes(std::istream& document) {
-    const std::regex row(R"(\| 0x([0-9a-f]{2}) \| (\d+) \| ([01]+) \|)");
     std::vector<std::string> codes;
     for (std::string line; std::getline(document, line);) {
-        if (std::smatch match; std::regex_match(line, match, row)) {
-            EXPECT_EQ(std::stoul(match[1], nullptr, 16), codes.size()) << line;
-            EXPECT_EQ(std::stoul(match[2]), match.length(3)) << line;
-            codes.push_back(match[3]);
+        if (!line.starts_with("| 0x")) {
+            continue;
         }
+        std::istringstream cells(line.substr(4));
+        unsigned byte = 0;
+        std::size_t length = 0;
+        std::string bits;
+        char bar = 0;
+        cells >> std::hex >> byte >> bar >> std::dec >> length >> bar >> bits >> bar;
+        EXPECT_TRUE(cells && bar == '|' && bits.find_first_not_of("01") == std::string::npos)
+            << line;
+        EXPECT_EQ(byte, codes.size()) << line;
+        EXPECT_EQ(length, bits.size()) << line;
+        codes.push_back(bits);
     }
     return codes;
 }
