@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
 # usage: install_test.sh BUILD-FOLDER SOURCE-FOLDER
 #
-# Installs the build, moves the tree, and builds the minimal client against it in both ways.
+# Installs the build into a folder of a fresh home with the README's commands, which also build the
+# README's client against it, and runs the client. Builds it with CMake as the README says too. Then
+# moves the tree, and runs the client through LD_LIBRARY_PATH and built against the moved tree.
 set -euo pipefail
+readme=$2/README.md
 client=$2/examples/minimal_client
 cd "$(mktemp -d)"
 trap 'rm -r "$PWD"' EXIT
 
-diff <(sed -n '/^```c$/,/^```$/{/^```/!p}' "$2/README.md") "$client/minimal_client.c"
+diff <(sed -n '/^```c$/,/^```$/{/^```/!p}' "$readme") "$client/minimal_client.c"
 
-cmake --install "$1" --prefix "$PWD/elsewhere"
-mv elsewhere sdk
-sdk/bin/zpdsp --version
-
-cmake -S "$client" -B with_cmake -G Ninja -DCMAKE_PREFIX_PATH="$PWD/sdk"
-cmake --build with_cmake
-
-PKG_CONFIG_PATH=$(dirname "$(find "$PWD/sdk" -name zpsdk_dsp.pc)")
-export PKG_CONFIG_PATH
-read -ra flags < <(pkg-config --cflags --libs zpsdk_dsp)
-cc -std=c99 "$client/minimal_client.c" "${flags[@]}" -o with_pkg_config \
-    -Wl,-rpath,"$(pkg-config --variable=libdir zpsdk_dsp)"
+# The commands for a folder of one's own, to be run where they would be run in a clone.
+awk '/^```sh$/ { block = ""; inside = 1; next }
+     /^```$/ { if (inside && block ~ /--prefix/) printf "%s", block; inside = 0; next }
+     inside { block = block $0 "\n" }' "$readme" >commands
+grep -q 'PKG_CONFIG_PATH' commands
+mkdir home build
+ln -s "$1" build/release
+ln -s "$2/examples" examples
 
 # Any bytes are audio.
 seq 100000 >pcm
-with_cmake/minimal_client <pcm >fingerprint
+(
+    export HOME=$PWD/home
+    source ./commands
+    ./minimal_client <pcm >fingerprint
+    cmake -S "$client" -B with_cmake -G Ninja
+    cmake --build with_cmake
+    with_cmake/minimal_client <pcm | cmp - fingerprint
+)
 grep -c '<FP_BLOCK ' fingerprint
-./with_pkg_config <pcm | cmp - fingerprint
+
+mv home/zpsdk sdk
+sdk/bin/zpdsp --version
+LD_LIBRARY_PATH=$PWD/sdk/lib ./minimal_client <pcm | cmp - fingerprint
+
+cmake -S "$client" -B moved -G Ninja -DCMAKE_PREFIX_PATH="$PWD/sdk"
+cmake --build moved
+moved/minimal_client <pcm | cmp - fingerprint

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "qelt/qelt_fingerprint/engines/quor/query.h"
 #include "qelt/qelt_fingerprint/engines/quor/two_list_record.h"
@@ -38,6 +41,42 @@ TEST(QuorCoder, TheTableIsACompletePrefixCodeAndNeverChanges) {
     }
     EXPECT_EQ(std::ranges::count(timesReached, 1), 1 << 16);
     EXPECT_EQ(digest(entries), 0xac4f78cce5091c76);
+}
+
+// The codes of docs/formats/quor.md, whose rows give each byte, the length of its code and the code
+// as bits in the order they are sent: "| 0x1f | 14 | 00110000100110 |".
+std::vector<std::string> documentedCodes(std::istream& document) {
+    std::vector<std::string> codes;
+    for (std::string line; std::getline(document, line);) {
+        if (!line.starts_with("| 0x")) {
+            continue;
+        }
+        std::istringstream cells(line.substr(4));
+        unsigned byte = 0;
+        std::size_t length = 0;
+        std::string bits;
+        char bar = 0;
+        cells >> std::hex >> byte >> bar >> std::dec >> length >> bar >> bits >> bar;
+        EXPECT_TRUE(cells && bar == '|' && bits.find_first_not_of("01") == std::string::npos)
+            << line;
+        EXPECT_EQ(byte, codes.size()) << line;
+        EXPECT_EQ(length, bits.size()) << line;
+        codes.push_back(bits);
+    }
+    return codes;
+}
+
+TEST(QuorCoder, TheFormatsDocumentHoldsTheWholeTable) {
+    std::vector<std::string> expected;
+    for (const auto& [code, length] : quor_vlc_default_table().codes) {
+        std::string& bits = expected.emplace_back();
+        for (unsigned i = 0; i < length; ++i) {
+            bits += ((code >> i) & 1U) != 0 ? '1' : '0';
+        }
+    }
+    std::ifstream document(ZPSDK_DOCS "/formats/quor.md");
+    ASSERT_TRUE(document.is_open());
+    EXPECT_EQ(documentedCodes(document), expected);
 }
 
 TEST(QuorCoder, GoesOnWithItsChainFromAnyBitUntilItIsReset) {
