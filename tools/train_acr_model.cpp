@@ -1,9 +1,11 @@
 // Trains the mixture with which the classifier compares timbres, by expectation-maximisation, and
 // prints it as C++. Nothing is random, so the same audio gives the same table.
 //
-//     train_acr_model FILE...    raw 16-bit mono samples at 44100 Hz
+//     train_acr_model --variance-floor SHARE FILE...    raw 16-bit mono samples at 44100 Hz
 //
-// train_acr_model.sh prepares the audio and puts the table in its place.
+// No component gets less than SHARE of the variance of all the frames. Narrower ones fit single
+// notes and chords, and the detector takes the next bar for another piece; wider ones tell less
+// apart. train_acr_model.sh prepares the audio, chooses the share and puts the table in its place.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ipp.h"
@@ -28,10 +31,6 @@ constexpr int kIterations = 100;
 
 // Frames of a lower mean square are left out, or the pauses would claim components for themselves.
 constexpr float kLeastEnergy = 1e-7F;
-
-// No component gets less than this share of the variance of all the frames. Narrower ones would fit
-// single notes and chords, and the detector would take the next bar for another piece.
-constexpr float kLeastVarianceShare = 0.4F;
 
 // The first component is anchored: it starts from these values in its first dimensions, and keeps
 // them.
@@ -95,10 +94,9 @@ MixtureTable anchored(MixtureTable table) {
     return table;
 }
 
-MixtureComponent widened(MixtureComponent component, const MixtureComponent& overall) {
+MixtureComponent widened(MixtureComponent component, const MixtureComponent& overall, float floor) {
     for (std::size_t d = 0; d < kCepstrumSize; ++d) {
-        component.variances[d] =
-            std::max(component.variances[d], kLeastVarianceShare * overall.variances[d]);
+        component.variances[d] = std::max(component.variances[d], floor * overall.variances[d]);
     }
     return component;
 }
@@ -123,7 +121,7 @@ MixtureTable firstGuess(std::span<const Cepstrum> frames, const MixtureComponent
 }
 
 MixtureTable improved(const MixtureTable& table, std::span<const Cepstrum> frames,
-                      const MixtureComponent& overall) {
+                      const MixtureComponent& overall, float floor) {
     const Mixture mixture(table);
     std::array<Moments, kMixtureComponents> moments;
     for (const Cepstrum& frame : frames) {
@@ -134,19 +132,19 @@ MixtureTable improved(const MixtureTable& table, std::span<const Cepstrum> frame
     }
     MixtureTable next;
     std::ranges::transform(moments, next.begin(), [&](const Moments& own) {
-        return widened(own.component(frames.size()), overall);
+        return widened(own.component(frames.size()), overall, floor);
     });
     return anchored(next);
 }
 
-MixtureTable train(std::span<const Cepstrum> frames) {
+MixtureTable train(std::span<const Cepstrum> frames, float floor) {
     if (frames.size() < kMixtureComponents) {
         throw std::runtime_error("too little audio; name files of raw 16-bit mono at 44100 Hz");
     }
     const MixtureComponent overall = overallOf(frames);
     MixtureTable table = firstGuess(frames, overall);
     for (int i = 0; i < kIterations; ++i) {
-        table = improved(table, frames, overall);
+        table = improved(table, frames, overall, floor);
     }
     const Mixture mixture(table);
     std::fprintf(stderr, "%zu frames, with a mean log-likelihood of %.2f\n", frames.size(),
@@ -163,9 +161,22 @@ void printRow(const Cepstrum& values) {
     std::printf("}");
 }
 
-void print(const MixtureTable& table) {
+// The table, after the command that made it.
+void print(const MixtureTable& table, std::string_view floor, std::span<char*> files) {
+    constexpr std::size_t kLineLength = 100;
     std::puts(
-        "// Written by tools/train_acr_model.sh. Run that again instead of editing this file.\n"
+        "// Written by tools/train_acr_model.sh, which ran this in its folder of training audio:");
+    std::string line = "//     train_acr_model --variance-floor " + std::string(floor);
+    for (const std::string_view file : files) {
+        if (line.size() + 1 + file.size() > kLineLength) {
+            std::puts(line.c_str());
+            line = "//        ";
+        }
+        line.append(" ").append(file);
+    }
+    std::puts(line.c_str());
+    std::puts(
+        "// Run that script again instead of editing this file.\n"
         "#include \"qelt/qelt_fingerprint/engines/acr/mixture.h\"\n\n"
         "namespace zpsdk::acr {\n\n"
         "constinit const MixtureTable kTrainedMixture{{");
@@ -183,11 +194,17 @@ void print(const MixtureTable& table) {
 
 int main(int argc, char** argv) {
     try {
+        const std::span arguments(argv, argc);
+        if (arguments.size() < 3 || std::string_view(arguments[1]) != "--variance-floor") {
+            throw std::runtime_error("usage: train_acr_model --variance-floor SHARE FILE...");
+        }
+        const std::string_view floor = arguments[2];
+        const std::span files = arguments.subspan(3);
         std::vector<Cepstrum> frames;
-        for (const char* path : std::span(argv, argc).subspan(1)) {
+        for (const char* path : files) {
             addCepstra(readSamples(path), frames);
         }
-        print(train(frames));
+        print(train(frames, std::stof(std::string(floor))), floor, files);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "train_acr_model: %s\n", error.what());
