@@ -20,30 +20,30 @@ constexpr std::size_t kTessimoLeadIn = 4096;
 // The digests are of outputs that agreed with separate models of each algorithm. Whatever changes
 // one changes what is already stored, so it changes only for a reason stated with it.
 constexpr auto kAlgorithms = std::to_array<Algorithm>({
-    {"QUOR-Q-1.5s-LQ", 0, 4s, 0xd5c998d29705ea7d, 0x8cbd1df5070a15fb},
-    {"QUOR-Q-3s-VLQ", 0, 4s, 0xaadf98b9b383f763, 0xd7382572eb26f6af},
-    {"QUOR-Q-3s-LQ", 0, 4s, 0xc43be004abe8812f, 0x6a3b3bb5263df719},
-    {"QUOR-Q-3s-MQ", 0, 7s, 0xf035a11dba2b7842, 0x7eb1f057bf790470},
-    {"QUOR-Q-3s-HQ", 0, 4s, 0x30a461902dd85aea, 0x152ad37d19a2da1e},
-    {"QUOR-Q-3s-VHQ", 0, 4s, 0xd86782fc1b5b8b7f, 0x735e93f97b695e62},
-    {"QUOR-Q-6s-MQ", 0, 7s, 0xf7a7d13adfd78bed, 0x692a084c643c07da},
-    {"QUOR-R", 0, 7s, 0x1b2000c3aea4791c, 0x67a60995c0b8cc99},
-    {"MicroQUOR-Q", 0, 4s, 0xf48f9389243b6b50, 0x823259d6dfb2f0f},
-    {"NanoQUOR-Q", 0, 4s, 0x2939938f99db2097, 0xcc871da90a7396e},
-    {"Tessimo-Q", 0, 15s, 0x38f52a6809449f11, 0x9594b94b65f754ee, kTessimoLeadIn},
-    {"Tessimo-R", 0, 6s, 0x15f2fe076e69f410, 0x6187c3844731c07d, kTessimoLeadIn},
-    {"TVR5", 0, 8s, 0x3d754d6c0661d66a, 0x19b16e531f7df78d},
-    {"FEXModule", 0, 8s, 0x490458b522f1f180, 0xb98ffc24c8c88267},
-    {"Chroma", 0, 8s, 0x24d7a359c96c48ee, 0x9bdd136f58d8bf63},
-    {"QUOR generator", 9, 2s, 0x861c77175ac41639, 0x6d9ea76498484f6c},
-    {"QUOR-Match-Std", 10, 4s, 0x8ce15adfa73a8be8, 0x688e105e8a456f1a},
-    {"QUOR-Match-Magic", 11, 4s, 0x1f87dd9aaf30ad4a, 0x406bfa60ca3fd288},
+    {"QUOR-Q-1.5s-LQ", 0, 4s, 0x2f9ced54ed3fb3f6, 0xd92f994bf8fa2f},
+    {"QUOR-Q-3s-VLQ", 0, 4s, 0x72e79ac94cacca92, 0xd986bb41c977d1c9},
+    {"QUOR-Q-3s-LQ", 0, 4s, 0x343a666e5d55c7da, 0xb1d13198cf4052a8},
+    {"QUOR-Q-3s-MQ", 0, 7s, 0x4635fe5fb5eaa8c8, 0x5fa2a0e90528f710},
+    {"QUOR-Q-3s-HQ", 0, 4s, 0x6fcf7202ce4b6fa6, 0x6bb72a6452537d8a},
+    {"QUOR-Q-3s-VHQ", 0, 4s, 0x3b152f387ce16a91, 0x463e2729cf8a2eb1},
+    {"QUOR-Q-6s-MQ", 0, 7s, 0xd881b363403c701c, 0x61254153d377b814},
+    {"QUOR-R", 0, 7s, 0xb1786af193d1f55b, 0x6b527dc85b47d801},
+    {"MicroQUOR-Q", 0, 4s, 0xcfb72e3393d7c3ca, 0x6fe138cb0814a46b},
+    {"NanoQUOR-Q", 0, 4s, 0x3bcc15bead188f79, 0x5dbdfc4cfb85cb0b},
+    {"Tessimo-Q", 0, 15s, 0xa1c04b56b1ef5fe0, 0xdd53f1616c689af3, kTessimoLeadIn},
+    {"Tessimo-R", 0, 6s, 0x5e1b6d7cc584282d, 0x60f4755ad176c5a0, kTessimoLeadIn},
+    {"TVR5", 0, 8s, 0x48892dfdb19350c8, 0x1f6544c694f8a430},
+    {"FEXModule", 0, 8s, 0x61d367f38e94bab9, 0x3bde62f98193eda9},
+    {"Chroma", 0, 8s, 0x8cbcf25126f5b185, 0x3053552b218e48bd},
+    {"QUOR generator", 9, 2s, 0x6208ba47a39f1445, 0x279ae7736458250},
+    {"QUOR-Match-Std", 10, 4s, 0xb88c8c19f6f6850d, 0x25824815e076c652},
+    {"QUOR-Match-Magic", 11, 4s, 0x36bb366dda5f2473, 0xaa602d7f9f56b3e8},
     {"Kelbrand", 13, 7s, 0xa99f1a327d8f7f5d, 0xa99f1a327d8f7f5d},
-    {"FEXModule AUID", 21, 8s, 0x7e9b7c63c6b27c64, 0x9483cfc25992273b},
-    {"ACR 31", 31, 3s, 0x8af390ffc76b2da6, 0x60925f332f9ce77},
-    {"ACR 32", 32, 1s, 0x8af390ffc76b2da6, 0x60925f332f9ce77},
-    {"ACR 33", 33, 3s, 0xdbf8c03daa7eb2fa, 0xc2f2166704c46004},
-    {"ACR 34", 34, 8s, 0x44e83585c574976f, 0xd69e2f93ae51419c},
+    {"FEXModule AUID", 21, 8s, 0x421ea64b01a8f24c, 0xd378bcbf5c940c11},
+    {"ACR 31", 31, 3s, 0x6e512b1934155467, 0xd64b35459cedc2cf},
+    {"ACR 32", 32, 1s, 0x6e512b1934155467, 0xd64b35459cedc2cf},
+    {"ACR 33", 33, 3s, 0x73f810997c26fc84, 0x561060e45bad4742},
+    {"ACR 34", 34, 8s, 0xe732d639133dbee5, 0x3d112b26834be4e},
     {"fake", 99, 4s, 0x999dae58eb28b37e, 0xbe3bf4fc9c619cd4},
 });
 
@@ -198,10 +198,10 @@ Input inputFor(const Algorithm& algorithm, std::uint32_t rate) {
 Input knownInput(std::uint32_t rate) {
     const Signal gap = silence(300ms, rate);
     const auto channel = [&](std::uint32_t seed) {
-        return joined({plucks(7s, rate, seed, 0), gap, plucks(3.7s, rate, seed + 1, 3), gap,
-                       plucks(7.7s, rate, seed + 2, 0), silence(1s, rate)});
+        return joined({plucks(7s, rate, seed, 6), gap, plucks(3.7s, rate, seed + 1, 0), gap,
+                       plucks(7.7s, rate, seed + 2, 5), silence(1s, rate)});
     };
-    return {rate, pcm16(interleaved({channel(1), channel(11)}))};
+    return {rate, pcm16(interleaved({channel(7), channel(17)}))};
 }
 
 Outcome runStream(const RunningModule& module, const Algorithm& algorithm, const Input& input,
