@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "qelt/qelt_fingerprint/axtr/avfc/feature_object.h"
@@ -20,7 +19,8 @@ void require(bool condition) {
     }
 }
 
-// False when the library refuses in one of its own ways. Any other exception is a finding.
+// False when the library refuses in one of its own ways. Any other exception is a finding, the
+// integers and texts of the quantisers among them.
 template <typename Action>
 bool succeeds(Action action) {
     try {
@@ -28,8 +28,6 @@ bool succeeds(Action action) {
         return true;
     } catch (const FeatureObjException&) {
     } catch (const SPTLException&) {
-    } catch (const std::string&) {
-    } catch (int) {
     }
     return false;
 }
@@ -70,14 +68,11 @@ void useFeature(CFeatureObjectBase& feature) {
 template <typename T>
 void fuzzFeatureStream(Bytes input) {
     CFeatureObject<T> feature;
-    std::vector<std::uint8_t> stream;
-    // A bad quant block that the matrix didn't need shows only when the stream is measured.
-    if (!succeeds([&] {
-            feature.readFromStream(input);
-            stream.resize(feature.getStreamSize());
-        })) {
+    if (!succeeds([&] { feature.readFromStream(input); })) {
         return;
     }
+    // Whatever was read can be written.
+    std::vector<std::uint8_t> stream(feature.getStreamSize());
     require(feature.writeToStream(stream) == stream.size());
     CFeatureObject<T> again;
     require(again.readFromStream(stream) == stream.size());

@@ -10,10 +10,7 @@ void FIFO::write(const float* samples, std::size_t n) {
     if (samples == nullptr) {
         throw InvalidArgument("Invalid sample pointer");
     }
-    const std::size_t room = ring_.size() - count_;
-    if (n > room) {
-        readIndex_ = advanced(readIndex_, n - room);
-        count_ = ring_.size();
+    if (n > ring_.size() - count_) {
         throw OverflowError("FIFO sample buffer overflow");
     }
     const std::size_t beforeEnd = std::min(n, ring_.size() - writeIndex_);

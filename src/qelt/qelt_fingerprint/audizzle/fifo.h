@@ -14,8 +14,7 @@ public:
     FIFO& operator=(FIFO&&) noexcept = default;
     virtual ~FIFO() = default;
 
-    // Too many samples are an OverflowError. None of them is stored, the excess is dropped from the
-    // oldest, and the FIFO counts as full.
+    // More samples than there is room for are an OverflowError, which leaves the FIFO as it was.
     void write(const float* samples, std::size_t n);
 
     // The oldest n samples, held or not, until the next call. More than maxPeek or the capacity is

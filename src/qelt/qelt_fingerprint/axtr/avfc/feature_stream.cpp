@@ -83,6 +83,10 @@ std::size_t UntypedFeatureObject::readFromStream(std::span<const std::uint8_t> s
     name_ = in.readShortText();
     in.readShortText();  // The element type, which the matrix part states again.
     readSubBlocks(in, version);
+    // A bad block is refused now, whether or not the matrix needed it, not when it is written.
+    if (!quantBlock_.empty() && !streamQuantizer_) {
+        parseQuantBlock(quantBlock_);
+    }
     loadMsPerRowParam();
     return stream.size();
 }
@@ -139,11 +143,14 @@ std::size_t UntypedFeatureObject::readQuantized(HeapMatrix<float>& matrix,
     } else if (prepareQuantizer(kQuantZeroFlag) == 0) {
         throw FeatureObjException("feature type conversion requieres a quantizer");
     }
-    for (std::uint32_t row = 0; row < levels.rows(); ++row) {
-        const BaseVector<float>& values = activeQuantizer()->dequantizeRow(levels.getRow(row));
-        matrix.addRows(1);
-        matrix.getRow(row).assign(values);
-    }
+    // A stored level beyond those of its quantiser fails.
+    catchingQuantizerFailures([&] {
+        for (std::uint32_t row = 0; row < levels.rows(); ++row) {
+            const BaseVector<float>& values = activeQuantizer()->dequantizeRow(levels.getRow(row));
+            matrix.addRows(1);
+            matrix.getRow(row).assign(values);
+        }
+    });
     return length;
 }
 
@@ -172,11 +179,14 @@ std::uint32_t UntypedFeatureObject::prepareQuantizer(bool zeroFlag) {
 void UntypedFeatureObject::parseQuantBlock(std::span<const std::uint8_t> block) {
     if (const std::uint32_t cols = getMatrixInfo().cols; cols != 0) {
         streamQuantizer_ = quantizersFromBlock(block, cols);
+    } else {
+        checkQuantBlock(block);
     }
 }
 
+// The block has been found to hold exactly its records.
 std::size_t UntypedFeatureObject::getQuantBlockSize() const {
-    return streamQuantizer_ ? quantBlockSize(*streamQuantizer_) : 0;
+    return streamQuantizer_ ? quantBlock_.size() : 0;
 }
 
 }  // namespace avfc

@@ -7,7 +7,6 @@ namespace avfc {
 namespace {
 
 constexpr std::size_t kBlockHeaderBytes = 6;
-constexpr std::size_t kRecordHeaderBytes = 14;
 
 constexpr std::uint16_t kUnitAndTenthFeatureId = 2;
 constexpr std::uint16_t kLogFeatureId = 3;
@@ -57,6 +56,21 @@ std::unique_ptr<CQuant> readQuantizer(const RecordHeader& record, ByteReader& in
     throw FeatureObjException("unknown type of quantizer found");
 }
 
+// Hands each quantiser of the block to `take` with its column count, one at a time, so that a block
+// of many costs no more than one of them.
+template <typename Take>
+void readQuantBlock(std::span<const std::uint8_t> block, Take take) {
+    ByteReader in(block);
+    const auto length = in.read<std::uint32_t>();
+    for (auto records = in.read<std::uint16_t>(); records > 0; --records) {
+        const RecordHeader record = readRecordHeader(in);
+        take(catchingQuantizerFailures([&] { return readQuantizer(record, in); }), record.cols);
+    }
+    if (length != block.size() || !in.rest().empty()) {
+        throwFormatError();
+    }
+}
+
 }  // namespace
 
 std::span<const std::uint8_t> takeQuantBlock(ByteReader& in) {
@@ -68,30 +82,17 @@ std::span<const std::uint8_t> takeQuantBlock(ByteReader& in) {
 }
 
 QuantModulePtr quantizersFromBlock(std::span<const std::uint8_t> block, std::uint32_t cols) {
-    ByteReader in(block);
-    const auto length = in.read<std::uint32_t>();
     auto quantizers = std::make_unique<CQuantModule<float>>(cols);
-    for (auto records = in.read<std::uint16_t>(); records > 0; --records) {
-        const RecordHeader record = readRecordHeader(in);
-        quantizers->addQuantizer(readQuantizer(record, in), record.cols);
-    }
-    if (length != quantBlockSize(*quantizers)) {
-        throwFormatError();
-    }
+    readQuantBlock(block, [&](std::unique_ptr<CQuant> quantizer, std::uint16_t quantizerCols) {
+        if (quantizerCols != 0) {
+            quantizers->addQuantizer(std::move(quantizer), quantizerCols);
+        }
+    });
     return quantizers;
 }
 
-std::size_t quantBlockSize(const CQuantModule<float>& quantizers) {
-    std::size_t size = kBlockHeaderBytes;
-    for (std::uint32_t i = 0; i < quantizers.quantizerCount(); ++i) {
-        size += kRecordHeaderBytes;
-        if (quantizers.getQuantizerKind(i) == QuantizerKind::polynomial) {
-            size += 2 * sizeof(float);
-        } else if (quantizers.getQuantizerKind(i) == QuantizerKind::individual) {
-            size += quantizers.quantizer(i).levels() * sizeof(float);
-        }
-    }
-    return size;
+void checkQuantBlock(std::span<const std::uint8_t> block) {
+    readQuantBlock(block, [](std::unique_ptr<CQuant>, std::uint16_t) {});
 }
 
 QuantModulePtr quantizersFromId(std::uint16_t id, std::uint32_t cols, bool zeroFlag) {

@@ -70,7 +70,7 @@ private:
     std::uint32_t totalCols_;
     std::uint32_t coveredCols_ = 0;
     std::vector<std::unique_ptr<CQuant>> quantizers_;
-    // Leaves out the quantisers without columns, of which a stored block may hold thousands.
+    // Leaves out the quantisers without columns.
     std::vector<Run> runs_;
     HeapVector<std::uint8_t> byteRow_;
     HeapVector<T> floatRow_;

@@ -90,7 +90,7 @@ private:
     // number of columns that they cover.
     std::uint32_t prepareQuantizer(bool zeroFlag);
 
-    // Sets up the quantisers that a block describes. Does nothing while there are no columns.
+    // Sets up the quantisers that a block describes. While there are no columns, only checks it.
     void parseQuantBlock(std::span<const std::uint8_t> block);
 
     std::uint16_t id_ = 0;

@@ -61,7 +61,6 @@ ESGStatus CReverbTraitsModule::prepare(const StreamSpec& stream) {
     }
     reverb_.resize(bins);
     direct_.resize(bins);
-    firstFrame_ = true;
 
     shapeFrames(dense.rows());
     metaData().setInt("num_bands", low32(dense.rows()));
@@ -72,7 +71,7 @@ void CReverbTraitsModule::analyseChannel(std::size_t row, const float* power,
                                          std::span<float> energies) {
     History& history = histories_[row];
     learnDecay(history, power);
-    firstFrame_ = false;
+    history.starting = false;
     predictReverb(history);
     updateGains(history, power);
     splitEnergy(history, power);
@@ -88,16 +87,16 @@ void CReverbTraitsModule::forget() {
         history.directEnergies.zero();
         std::ranges::fill(history.reverbGain, 0.0F);
         std::ranges::fill(history.directGain, 0.0F);
+        history.starting = true;
     }
-    firstFrame_ = true;
 }
 
 // A decay ratio falls freely but can only creep up, so it settles at the fastest decay seen. The
-// one exception is the first frame of the first channel.
+// one exception is a channel's first frame.
 void CReverbTraitsModule::learnDecay(History& history, const float* power) const {
     // As far as the compiler knows, the loop's stores could change members, but not copies.
     const ReverbTraitsSettings settings = settings_;
-    const bool mayJump = firstFrame_;
+    const bool mayJump = history.starting;
     for (std::size_t age = 0; age < history.waterfall.rows(); ++age) {
         const std::span<const float> past = history.spectra.frame(age);
         const std::span<float> decay = history.waterfall[age];

@@ -47,6 +47,7 @@ private:
         CCircularBuffer directEnergies;
         audizzle::Array reverbGain;
         audizzle::Array directGain;
+        bool starting = true;  // no frame seen since the start of the stream or a reset
     };
 
     ESGStatus prepare(const StreamSpec& stream) override;
@@ -63,7 +64,6 @@ private:
     std::vector<History> histories_;
     audizzle::Array reverb_;  // for each bin, the energy predicted, and then that which is reported
     audizzle::Array direct_;
-    bool firstFrame_ = true;
 };
 
 }  // namespace vovezove

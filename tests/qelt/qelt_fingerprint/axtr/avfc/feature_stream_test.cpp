@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "helpers.h"
+#include "support/allocations.h"
 #include "support/auid_reader.h"
 
 namespace test {
@@ -194,21 +196,80 @@ TEST(FeatureStream, RefusesStreamsThatLie) {
         {header() + oneParam("string", "\x80\1v") + oneFloat(), kFormatError},
         {header() + oneParam("int", counted("ab")) + oneFloat(), kFormatError},
         {quantised(""), "CFeatureObject: feature type conversion requieres a quantizer"},
-        {quantised(counted("Quant") + u32(0)), kFormatError},
-        {quantised(quantBlock(1, record(1, 0, 1, 2, 4) + "x")), kFormatError},
-        {quantised(quantBlock(2, record(1, 0, 1, 2, 4))), kFormatError},
-        {quantised(quantBlock(1, record(1, 0, 1, 3, 4))), kFormatError},
-        {quantised(quantBlock(1, record(1, 0, 1, 2, 257))), kFormatError},
-        {quantised(quantBlock(1, record(5, 0, 1, 2, 256) + std::string(1024, 0))), kFormatError},
-        {quantised(quantBlock(1, record(6, 0, 1, 2, 4))),
-         "CFeatureObject: unknown type of quantizer found"},
-        {quantised(quantBlock(1, record(1, 0, 1, 2, 2))), "-3"},
+        {quantised(quantBlock(1, record(1, 0, 1, 2, 2))), kFormatError},
     };
     for (const auto& [stream, message] : cases) {
         EXPECT_EQ(readFailure(stream), message) << testing::PrintToString(stream);
     }
     EXPECT_EQ(readFailure<std::uint16_t>(header() + "\3" + binaryMatrix("shrt", 1, 1, u16(1))),
               "CFeatureObject: feature type mismatch");
+}
+
+// A stream with the block and this matrix part, read into a CFeatureObject<T>.
+template <typename T>
+auto readerOf(const std::string& matrixPart) {
+    return [matrixPart](const std::string& block) {
+        return readFailure<T>(header() + block + matrixPart);
+    };
+}
+
+TEST(FeatureStream, RefusesABadQuantBlockWhetherOrNotItsMatrixIsQuantised) {
+    const std::pair<const char*, std::function<std::string(const std::string&)>> readers[]{
+        {"levels", readerOf<float>(levelMatrix("\1\2"))},
+        {"floats", readerOf<float>("\3" + binaryMatrix("flt", 1, 2, f32(1) + f32(2)))},
+        {"bytes", readerOf<std::uint8_t>(levelMatrix("\1\2"))},
+        {"integers", readerOf<std::int32_t>("\3" + binaryMatrix("int", 1, 2, u32(1) + u32(2)))},
+    };
+    const std::string uniform = record(1, 0, 1, 2, 4);
+    const std::pair<std::string, const char*> blocks[]{
+        {quantBlock(1, uniform), "no failure"},
+        {quantBlock(2, record(4, 0, 1, 0, 8) + f32(0) + f32(3) + uniform), "no failure"},
+        {counted("Quant") + u32(0), kFormatError},
+        {counted("Quant") + u32(100) + u16(1) + uniform, kFormatError},
+        {quantBlock(1, uniform + "x"), kFormatError},
+        {quantBlock(2, uniform), kFormatError},
+        {quantBlock(1, record(1, 0, 1, 3, 4)), kFormatError},
+        {quantBlock(1, record(1, 0, 1, 2, 257)), kFormatError},
+        {quantBlock(1, record(5, 0, 1, 2, 256) + std::string(1024, 0)), kFormatError},
+        {quantBlock(1, record(1, 1, 1, 2, 4)), kFormatError},
+        {quantBlock(1, record(2, 1, 0, 2, 4)), kFormatError},
+        {quantBlock(1, record(3, std::nanf(""), 1, 2, 4)), kFormatError},
+        {quantBlock(1, record(1, 0, 1, 2, 0)), kFormatError},
+        {quantBlock(1, record(5, 0, 1, 2, 0)), kFormatError},
+        {quantBlock(1, record(4, 0, 1, 2, 4) + f32(-1) + f32(1)), kFormatError},
+        {quantBlock(1, record(4, 0, 1, 2, 4) + f32(4) + f32(4)), kFormatError},
+        {quantBlock(2, uniform + record(4, 0, 1, 0, 4) + f32(4) + f32(4)), kFormatError},
+        {quantBlock(1, record(6, 0, 1, 2, 4)), "CFeatureObject: unknown type of quantizer found"},
+    };
+    for (const auto& [block, message] : blocks) {
+        for (const auto& [matrix, read] : readers) {
+            EXPECT_EQ(read(block), message) << matrix << ", " << testing::PrintToString(block);
+        }
+    }
+
+    // Without columns, only the count of columns goes unchecked.
+    const auto noColumns = readerOf<float>("\3" + binaryMatrix("flt", 0, 0, ""));
+    EXPECT_EQ(noColumns(quantBlock(1, record(1, 0, 1, 3, 4))), "no failure");
+    EXPECT_EQ(noColumns(quantBlock(1, record(1, 1, 1, 2, 4))), kFormatError);
+}
+
+// 65,535 records that make a polynomial's table each, but have no columns to use it on. The object
+// keeps the block, to write it back, and next to nothing more.
+TEST(FeatureStream, QuantisersWithoutColumnsCostNoMoreThanTheirBytes) {
+    std::string records = record(1, 0, 4, 2, 4);
+    for (int i = 1; i < 0xffff; ++i) {
+        records += record(4, 0, 1, 0, 256) + f32(0) + f32(3);
+    }
+    const std::string stream = header() + quantBlock(0xffff, records) + levelMatrix("\1\2");
+    const std::vector<std::uint8_t> stored = exactCopy(stream);
+    CFeatureObject<float> feature;
+    {
+        const Allocations watch;
+        EXPECT_EQ(feature.readFromStream(stored), stored.size());
+        EXPECT_LT(watch.peakBytes, 2 * stored.size());
+    }
+    EXPECT_THAT(valuesOf(feature.matrix()), ElementsAre(1.5, 2.5));
+    EXPECT_EQ(streamOf(feature), stream);
 }
 
 TEST(FeatureStream, RefusesToWriteWhatCouldNotBeRead) {

@@ -37,6 +37,51 @@ TEST(ReverbTraits, SilenceLeavesNoNanBehind) {
     EXPECT_THAT(frames.back(), Each(0));
 }
 
+// Nothing passes between the channels: each learns from its first frame on, as if it were alone.
+TEST(ReverbTraits, EachChannelGivesWhatItGivesAlone) {
+    CReverbTraitsModule module({});
+    const Signal hiss = noise(1s);
+    const Signal chords = music(1s);
+    const std::size_t bands = 23;  // those up to 10 kHz
+    const auto channelOf = [](const Frames& stereo, std::size_t channel) {
+        Frames frames;
+        for (const Frame& row : stereo) {
+            const auto half = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 2);
+            frames.push_back(channel == 0 ? Frame(row.begin(), half) : Frame(half, row.end()));
+        }
+        return frames;
+    };
+    for (const auto& [left, right] :
+         {std::pair{&hiss, &hiss}, {&hiss, &chords}, {&chords, &hiss}}) {
+        const Frames stereo = framesOf(module, {*left, *right});
+        ASSERT_THAT(middleOf(stereo), AllOf(SizeIs(2 * bands), Each(Gt(0))));
+        EXPECT_EQ(channelOf(stereo, 0), framesOf(module, {*left}));
+        EXPECT_EQ(channelOf(stereo, 1), framesOf(module, {*right}));
+    }
+}
+
+// After a reset every channel starts again as it did after initialisation.
+TEST(ReverbTraits, AResetStartsEveryChannelAfresh) {
+    CReverbTraitsModule module({});
+    StreamSpec stereo = streamFor(module);
+    stereo.channelConfig = ESGChannelConfig::stereo;
+    ASSERT_EQ(module.initialize(stereo), ESGStatus::success);
+    const Channels blocks[]{{Signal(257, 3), Signal(257, 5)},
+                            {Signal(257, 7), Signal(257, 2)},
+                            {Signal(257, 1), Signal(257, 9)}};
+    const auto run = [&] {
+        Frames frames;
+        for (const Channels& block : blocks) {
+            frames.push_back(outputFor(module, block));
+        }
+        return frames;
+    };
+    const Frames first = run();
+    EXPECT_THAT(first.back(), Each(Gt(0)));
+    ASSERT_EQ(module.reset(), ESGStatus::success);
+    EXPECT_EQ(run(), first);
+}
+
 TEST(CircularBuffer, KeepsTheNewestFramesThroughAResize) {
     CCircularBuffer ring(3, 1);
     const auto contents = [&] {
