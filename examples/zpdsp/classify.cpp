@@ -88,8 +88,7 @@ void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& f
               "The audio could not be classified");
     }
     if (!listener.heardAnything()) {
-        throw std::runtime_error("ACR has no result for " + file.name() +
-                                 ": the audio is too short.");
+        throw std::runtime_error(explainNoResult(algorithm, file, 0) + ".");
     }
 }
 
