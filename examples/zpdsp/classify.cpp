@@ -67,6 +67,8 @@ private:
             class_ = name;
             startLine() << name.substr(kClassPrefix.size()) << '\n';
         }
+        // Each line is for the reader as soon as its audio is read, even at the end of a pipe.
+        std::cout.flush();
     }
 
     const zpsdk_dsp_interface& table_;

@@ -1,5 +1,4 @@
 #include <iostream>
-#include <stdexcept>
 
 #include "commands.h"
 
@@ -8,15 +7,16 @@ namespace {
 
 constexpr std::size_t kFramesPerWrite = 4096;
 
+// Reads the file to its end, so that damage is found, even when the algorithm is complete sooner.
 void writeAll(DspFeatureHandle* stream, AudioFile& file) {
-    for (std::uint8_t complete = 0; complete == 0;) {
-        const auto samples = file.read(kFramesPerWrite);
-        if (samples.empty()) {
-            break;
+    std::uint8_t complete = 0;
+    for (auto samples = file.read(kFramesPerWrite); !samples.empty();
+         samples = file.read(kFramesPerWrite)) {
+        if (complete == 0) {
+            check(zpsdk_dsp_feature_audio_write(stream, samples.data(), samples.size_bytes(),
+                                                &complete),
+                  "The audio could not be analysed");
         }
-        check(
-            zpsdk_dsp_feature_audio_write(stream, samples.data(), samples.size_bytes(), &complete),
-            "The audio could not be analysed");
     }
     check(zpsdk_dsp_feature_end_of_write(stream), "The analysis could not be finished");
 }
