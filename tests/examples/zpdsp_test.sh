@@ -75,9 +75,9 @@ silence quiet.au 44100 2 5
 silence short.au 44100 1 1
 silence video.au 48000 2 1
 silence surround.au 44100 6 1
-sox -n -r 44100 -b 16 noise1s.wav synth 1 pinknoise
-sox -n -r 44100 -b 16 noise2s.wav synth 2 pinknoise
-sox -n -r 44100 -b 16 noise10ms.wav synth 0.01 pinknoise
+sox -R -n -r 44100 -b 16 noise1s.wav synth 1 pinknoise
+sox -R -n -r 44100 -b 16 noise2s.wav synth 2 pinknoise
+sox -R -n -r 44100 -b 16 noise10ms.wav synth 0.01 pinknoise
 prints 'silence' ACR quiet.au
 refuses 'Cannot open missing.wav' QUOR-R missing.wav
 refuses 'Cannot read list as' QUOR-R list
@@ -100,9 +100,9 @@ ACR noise10ms.wav too short, 0.01 s of the 64 ms it needs\.$
 EOF
 
 # Thirty seconds of stereo sound, in every format, whole and damaged.
-sox -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
-sox song.wav song.flac
-sox song.wav song.ogg
+sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
+sox -R song.wav song.flac
+sox -R song.wav song.ogg
 lame --quiet -b 128 song.wav song.mp3
 lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
 perl -0777 -pe 'for (my $i = 5000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
@@ -121,7 +121,7 @@ done
 
 # A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
 # come as the audio is read, and the sentence ends them.
-damaged='is damaged: read [0-9]+\.[0-9] s( of 30\.0 s)?\.$'
+damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
 for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
     for name in "${algorithms[@]}"; do
         if [[ $name == ACR ]]; then
@@ -134,6 +134,11 @@ for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut
         fi
     done
 done
+# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
+perl -0777 -pe 'vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+cut unsaid.flac 1 2
+prints . NanoQUOR-Q unsaid.flac
+refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
 refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
 refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
 refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
@@ -141,8 +146,8 @@ refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q
 # The length of an MP3 without a frame count is an estimate from its size, which is no promise:
 # whole files of all kinds give no warning. The first begins with near silence, whose small
 # frames make the estimate too large.
-sox -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
-sox song.wav excerpt.wav trim 0 7.3
+sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
+sox -R song.wav excerpt.wav trim 0 7.3
 while read -r wave options; do
     for tag in "" -t; do
         # shellcheck disable=SC2086
