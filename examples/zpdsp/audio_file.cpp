@@ -156,6 +156,32 @@ bool isPipe(int descriptor) {
     return lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
 }
 
+// The first bytes in a pipe, which stay there for libsndfile: tee(2) copies them into another.
+std::string peek(int descriptor) {
+    std::array<int, 2> copy{};
+    if (pipe2(copy.data(), O_CLOEXEC) != 0) {
+        return {};
+    }
+    std::string head(4, '\0');
+    const ssize_t size = tee(descriptor, copy[1], head.size(), 0);
+    head.resize(size > 0 ? std::max<ssize_t>(::read(copy[0], head.data(), size), 0) : 0);
+    close(copy[0]);
+    close(copy[1]);
+    return head;
+}
+
+// libsndfile reads FLAC by seeking, and reads outside its buffer when it takes MP3 from a pipe.
+void refuseWhatNoPipeCarries(std::string_view head) {
+    const auto byte = [&](std::size_t index) {
+        return index < head.size() ? static_cast<unsigned char>(head[index]) : 0;
+    };
+    const bool mp3 = head.starts_with("ID3") || (byte(0) == 0xff && (byte(1) & 0xe0) == 0xe0);
+    if (head.starts_with("fLaC") || mp3) {
+        throw std::runtime_error(std::string("Cannot read ") + (mp3 ? "MP3" : "FLAC") +
+                                 " through a pipe; give the file by its name instead.");
+    }
+}
+
 // Lossy decoders overshoot full scale, which must clip and not wrap.
 std::int16_t toSample(float value) {
     const float scaled = std::isnan(value) ? 0 : std::clamp(value * 32768, -32768.0F, 32767.0F);
@@ -172,18 +198,17 @@ AudioFile::AudioFile(const std::string& path)
         throw std::runtime_error("Cannot open " + name_ + ": " + std::strerror(errno) + ".");
     }
     const int descriptor = bytes_ != nullptr ? fileno(bytes_.get()) : STDIN_FILENO;
-    const bool pipe = isPipe(descriptor);  // asked first, as a failed open closes the descriptor
+    const bool fromPipe = isPipe(descriptor);  // asked first: a failed open closes the descriptor
+    if (fromPipe) {
+        refuseWhatNoPipeCarries(peek(descriptor));
+    }
     {
         const QuietStandardError quiet;
         file_.reset(sf_open_fd(descriptor, SFM_READ, &info_, SF_FALSE));
     }
-    if (file_ == nullptr && pipe) {
-        throw std::runtime_error("Cannot read " + name_ +
-                                 " as WAV, Ogg or MP3 audio; FLAC is read by seeking, which a "
-                                 "pipe can't do, so give its file name instead.");
-    }
     if (file_ == nullptr) {
-        throw std::runtime_error("Cannot read " + name_ + " as WAV, FLAC, Ogg or MP3 audio.");
+        throw std::runtime_error("Cannot read " + name_ + " as " +
+                                 (fromPipe ? "WAV or Ogg" : "WAV, FLAC, Ogg or MP3") + " audio.");
     }
     declaredFrames_ = declaredFrames(descriptor, info_);
 }

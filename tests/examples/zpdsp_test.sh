@@ -172,12 +172,15 @@ for name in "${algorithms[@]}"; do
     cat song.wav | "$zpdsp" "$name" - | timeless >piped
     "$zpdsp" "$name" song.wav | timeless | cmp - piped || fail "$name differs through a pipe"
 done
-for file in song.ogg song.mp3; do
-    cat "$file" | "$zpdsp" QUOR-Q-3s-MQ - >out 2>err && [[ ! -s err ]] || fail "$file: $(cat err)"
-done
+cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'as WAV, Ogg or MP3 audio; FLAC .* file name' QUOR-R - < <(cat song.flac)
-"$zpdsp" QUOR-Q-3s-MQ - <song.flac | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.flac)
+refuses 'Cannot read standard input as WAV or Ogg audio\.$' QUOR-R - < <(cat list)
+for file in song.flac song.mp3 tagged.mp3; do
+    format=${file#*.}
+    refuses "^zpdsp: Cannot read ${format^^} through a pipe; give the file by its name instead" \
+        QUOR-R - < <(cat "$file")
+    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
+done
 
 # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
 perl -0777 -pe 'substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
@@ -186,7 +189,7 @@ prints . QUOR-R unknown-length.wav
 
 # On a pipe that stays open, the classes appear as their audio comes.
 mkfifo live
-for file in song.wav song.ogg song.mp3; do
+for file in song.wav song.ogg; do
     "$zpdsp" ACR - <live >out &
     exec 3>live
     cat "$file" >&3
