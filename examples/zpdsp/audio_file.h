@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,24 +16,29 @@ namespace example {
 
 class AudioFile {
 public:
-    // "-" is standard input.
+    // "-" is standard input, which is read as it arrives.
     explicit AudioFile(const std::string& path);
 
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] std::uint32_t sampleRate() const { return info_.samplerate; }
     [[nodiscard]] std::uint32_t channels() const { return info_.channels; }
-    [[nodiscard]] double secondsRead() const {
-        return static_cast<double>(framesRead_) / sampleRate();
-    }
+    [[nodiscard]] double secondsRead() const { return seconds(framesRead_); }
 
-    // At most that many frames, interleaved and valid until the next call. Empty at the end.
+    // At most that many frames, interleaved and valid until the next call. Empty at the end. A
+    // read error, or an end before the length that the file declares, throws "... is damaged".
     std::span<const std::int16_t> read(std::size_t frames);
 
 private:
+    [[nodiscard]] double seconds(std::int64_t frames) const {
+        return static_cast<double>(frames) / sampleRate();
+    }
+    [[noreturn]] void failDamaged() const;
+
     std::string name_;
     SF_INFO info_{};
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;  // null for standard input
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file_;
+    std::optional<std::int64_t> declaredFrames_;
     std::int64_t framesRead_ = 0;
     std::vector<float> floats_;
     std::vector<std::int16_t> samples_;

@@ -67,6 +67,8 @@ private:
             class_ = name;
             startLine() << name.substr(kClassPrefix.size()) << '\n';
         }
+        // Each line is for the reader as soon as its audio is read, even at the end of a pipe.
+        std::cout.flush();
     }
 
     const zpsdk_dsp_interface& table_;
@@ -88,8 +90,7 @@ void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& f
               "The audio could not be classified");
     }
     if (!listener.heardAnything()) {
-        throw std::runtime_error("ACR has no result for " + file.name() +
-                                 ": the audio is too short.");
+        throw std::runtime_error(explainNoResult(algorithm, file, 0) + ".");
     }
 }
 

@@ -1,5 +1,4 @@
 #include <iostream>
-#include <stdexcept>
 
 #include "commands.h"
 
@@ -8,15 +7,16 @@ namespace {
 
 constexpr std::size_t kFramesPerWrite = 4096;
 
+// Reads the file to its end, so that damage is found, even when the algorithm is complete sooner.
 void writeAll(DspFeatureHandle* stream, AudioFile& file) {
-    for (std::uint8_t complete = 0; complete == 0;) {
-        const auto samples = file.read(kFramesPerWrite);
-        if (samples.empty()) {
-            break;
+    std::uint8_t complete = 0;
+    for (auto samples = file.read(kFramesPerWrite); !samples.empty();
+         samples = file.read(kFramesPerWrite)) {
+        if (complete == 0) {
+            check(zpsdk_dsp_feature_audio_write(stream, samples.data(), samples.size_bytes(),
+                                                &complete),
+                  "The audio could not be analysed");
         }
-        check(
-            zpsdk_dsp_feature_audio_write(stream, samples.data(), samples.size_bytes(), &complete),
-            "The audio could not be analysed");
     }
     check(zpsdk_dsp_feature_end_of_write(stream), "The analysis could not be finished");
 }
@@ -28,14 +28,14 @@ void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFil
                                        explainRefusal(algorithm, file));
     writeAll(stream.get(), file);
 
-    const std::string noResult =
-        std::string(algorithm.name) + " has no result for " + file.name() + ": the audio is ";
+    std::uint32_t endFlags = 0;
     const char* text = nullptr;
-    const zpsdk_result result = zpsdk_dsp_feature_retrieve_data(stream.get(), nullptr, &text);
-    const bool tooShort = result == ZPSDK_DSP_NO_RESULT || result == ZPSDK_DSP_TOO_FEW_BLOCKS;
-    check(result, tooShort ? noResult + "too short or silent" : "The result could not be made");
+    const zpsdk_result result = zpsdk_dsp_feature_retrieve_data(stream.get(), &endFlags, &text);
+    const bool noResult = result == ZPSDK_SUCCESS || result == ZPSDK_DSP_NO_RESULT ||
+                          result == ZPSDK_DSP_TOO_FEW_BLOCKS;
     if (text == nullptr) {
-        throw std::runtime_error(noResult + "silent, or its sound is too short.");
+        fail(result, noResult ? explainNoResult(algorithm, file, endFlags)
+                              : "The result could not be made");
     }
     std::cout << text << '\n';
 }

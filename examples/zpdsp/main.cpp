@@ -39,7 +39,7 @@ int run(int argc, char** argv) {
     } else if (option == "--version") {
         std::cout << "zpdsp " << zpsdk_dsp_get_version() << " (built " << zpsdk_dsp_get_build_date()
                   << ")\n";
-    } else if (argc == 3) {
+    } else if (argc == 3 && !std::string_view(argv[1]).starts_with('-')) {
         analyse(argv[1], argv[2]);
     } else {
         std::cerr << kUsage;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # usage: zpdsp_test.sh ZPDSP SOURCE-FOLDER
+# Makes its audio with SoX and LAME.
 set -euo pipefail
 zpdsp=$1
 clip=$2/examples/clip.flac
@@ -11,9 +12,10 @@ fail() {
     exit 1
 }
 
-# prints PATTERN ARGUMENT...
+# prints PATTERN ARGUMENT...: success, and nothing on standard error.
 prints() {
-    "$zpdsp" "${@:2}" >out || fail "zpdsp ${*:2} failed"
+    "$zpdsp" "${@:2}" >out 2>err || fail "zpdsp ${*:2} failed: $(cat err)"
+    [[ ! -s err ]] || fail "zpdsp ${*:2} warned: $(cat err)"
     grep -q -- "$1" out || fail "zpdsp ${*:2} did not print $1"
 }
 
@@ -30,31 +32,172 @@ silence() {
     { printf '%b' "$header" && head -c $(($2 * $3 * $4 * 2)) /dev/zero; } >"$1"
 }
 
+# cut FILE PART WHOLE: keeps that part of the bytes, as an interrupted copy would.
+cut() {
+    head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
+}
+
+# Documents that give their computing times differ in nothing else from run to run.
+timeless() {
+    sed 's/_TIME UNITS="ms">[0-9]*</_TIME UNITS="ms"></g'
+}
+
+command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME are needed"
+
 prints '^zpdsp 3.06.1.3084' --version
 prints '^usage: ' --help
 
 # Every name that is listed with rates gives a result, and no other does.
 "$zpdsp" --list | tail -n +2 >list
+algorithms=()
 while read -r name rest; do
     if [[ $rest == *none ]]; then
         refuses "$name .*(result 0x90a1" "$name" "$clip"
     else
         prints . "$name" "$clip"
+        algorithms+=("$name")
     fi
 done <list
 
 prints '<FP_BLOCK ' QUOR-Q-3s-MQ "$clip"
-cat "$clip" | "$zpdsp" quor-q-3s-mq - | cmp - out
+"$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out
 
+# Stray arguments.
+for arguments in "--list extra" "--help extra" "--version extra" "" "ACR" "ACR a.wav b.wav"; do
+    read -ra words <<<"$arguments"
+    status=0
+    "$zpdsp" "${words[@]}" >out 2>err || status=$?
+    [[ $status == 2 && ! -s out ]] && grep -q '^usage: ' err || fail "zpdsp $arguments: $status"
+done
+
+# Reasons for no result: what the audio lacks, how much the algorithm needs, and the code.
 silence quiet.au 44100 2 5
 silence short.au 44100 1 1
 silence video.au 48000 2 1
 silence surround.au 44100 6 1
+sox -R -n -r 44100 -b 16 noise1s.wav synth 1 pinknoise
+sox -R -n -r 44100 -b 16 noise2s.wav synth 2 pinknoise
+sox -R -n -r 44100 -b 16 noise10ms.wav synth 0.01 pinknoise
 prints 'silence' ACR quiet.au
 refuses 'Cannot open missing.wav' QUOR-R missing.wav
 refuses 'Cannot read list as' QUOR-R list
 refuses 'no algorithm named Nothing.*0x90a1000b' Nothing "$clip"
 refuses '48000 Hz.*sox.*0x90a1000b' Chroma video.au
 refuses 'one or two channels.*0x90a1000b' QUOR-R surround.au
-refuses 'is silent' QUOR-R quiet.au
-refuses 'too short.*0x10a101a4' QUOR-Q-3s-MQ short.au
+while read -r name file reason; do
+    refuses "^zpdsp: $name has no result for $file: the audio is $reason" "$name" "$file"
+done <<'EOF'
+QUOR-R quiet.au silent, or has less than the 2.7 s of sound it needs (result 0x0)\.$
+Tessimo-Q quiet.au silent, or has less than the 4 s of sound it needs (result 0x0)\.$
+Tessimo-R noise10ms.wav silent, or has less than the 4 s of sound it needs (result 0x0)\.$
+QUOR-Q-3s-MQ short.au too short, 1.00 s of the 3.35 s it needs (result 0x10a101a4)\.$
+QUOR-Q-6s-MQ quiet.au too short, 5.00 s of the 6.7 s it needs (result 0x10a101a4)\.$
+QUOR-Q-1.5s-LQ noise2s.wav too short, 2.00 s of the 3.35 s it needs (result 0x90a101a4)\.$
+Tessimo-Q noise1s.wav too short, 1.00 s of the 4 s of sound it needs (result 0x10a101a4)\.$
+TVR5 noise1s.wav too short, 1.00 s of the 3.5 s it needs (result 0x10a101a4)\.$
+NanoQUOR-Q noise10ms.wav too short, 0.01 s of the 0.4 s it needs (result 0x10a101a4)\.$
+ACR noise10ms.wav too short, 0.01 s of the 64 ms it needs\.$
+EOF
+
+# Thirty seconds of stereo sound, in every format, whole and damaged.
+sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
+sox -R song.wav song.flac
+sox -R song.wav song.ogg
+lame --quiet -b 128 song.wav song.mp3
+lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
+perl -0777 -pe 'for (my $i = 5000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+    song.ogg >flipped.ogg
+cut song.wav 1 3
+cut song.flac 1 2
+cut song.ogg 1 2
+cut song.mp3 1 2
+cut tagged.mp3 1 2
+
+for file in song.wav song.flac song.ogg song.mp3; do
+    for name in "${algorithms[@]}"; do
+        prints . "$name" "$file"
+    done
+done
+
+# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
+# come as the audio is read, and the sentence ends them.
+damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
+for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
+    for name in "${algorithms[@]}"; do
+        if [[ $name == ACR ]]; then
+            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
+            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
+                fail "zpdsp $name $file: $(cat out)"
+        else
+            refuses "^zpdsp: $file " "$name" "$file"
+            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
+        fi
+    done
+done
+# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
+perl -0777 -pe 'vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+cut unsaid.flac 1 2
+prints . NanoQUOR-Q unsaid.flac
+refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
+refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
+refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
+refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
+
+# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
+# whole files of all kinds give no warning. The first begins with near silence, whose small
+# frames make the estimate too large.
+sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
+sox -R song.wav excerpt.wav trim 0 7.3
+while read -r wave options; do
+    for tag in "" -t; do
+        # shellcheck disable=SC2086
+        lame --quiet $tag $options "$wave" mp3.mp3
+        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
+            fail "lame $tag $options $wave: $(cat err)"
+    done
+done <<'EOF'
+quiet-start.wav -V 0
+quiet-start.wav -b 320
+song.wav -b 128
+song.wav -V 2
+song.wav --abr 96
+song.wav -V 6 --resample 22.05
+song.wav -b 24 --resample 8 -m m
+excerpt.wav -b 64
+excerpt.wav -V 4 --add-id3v2 --tt Excerpt
+EOF
+
+# Standard input is read as it arrives, with the same results as the file.
+for name in "${algorithms[@]}"; do
+    cat song.wav | "$zpdsp" "$name" - | timeless >piped
+    "$zpdsp" "$name" song.wav | timeless | cmp - piped || fail "$name differs through a pipe"
+done
+cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
+refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
+refuses 'Cannot read standard input as WAV or Ogg audio\.$' QUOR-R - < <(cat list)
+for file in song.flac song.mp3 tagged.mp3; do
+    format=${file#*.}
+    refuses "^zpdsp: Cannot read ${format^^} through a pipe; give the file by its name instead" \
+        QUOR-R - < <(cat "$file")
+    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
+done
+
+# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
+perl -0777 -pe 'substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
+prints . QUOR-R - < <(cat unknown-length.wav)
+prints . QUOR-R unknown-length.wav
+
+# On a pipe that stays open, the classes appear as their audio comes.
+mkfifo live
+for file in song.wav song.ogg; do
+    "$zpdsp" ACR - <live >out &
+    exec 3>live
+    cat "$file" >&3
+    for ((tenths = 0; tenths < 50; tenths++)); do
+        [[ ! -s out ]] || break
+        sleep 0.1
+    done
+    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
+    exec 3>&-
+    wait $!
+done
