@@ -1,8 +1,8 @@
 // The boundary between code that throws and callers that expect a result code.
 //
-// Inside guarded(), ownership is automatic and the first failure simply leaves:
+// Inside catchingFailures(), ownership is automatic and the first failure simply leaves:
 //
-//     return guarded(kSource, [&] {
+//     return catchingFailures(kSource, [&] {
 //         require(out != nullptr, kInvalidArgument);
 //         requireOk(qelt_xml_set_attr(element, "TYPE", "BINARY"));
 //     });
@@ -16,7 +16,7 @@
 
 namespace zpsdk {
 
-// Carries a result out to the nearest guarded().
+// Carries a result out to the nearest catchingFailures().
 struct Failure {
     ResultCode code;
 };
@@ -63,7 +63,8 @@ ResultCode outcomeOf(Package package, Work&& work) {
 
 // The same, and an error is logged.
 template <typename Work>
-ResultCode guarded(const LogSource& source, Work&& work, std::uint32_t line = __builtin_LINE()) {
+ResultCode catchingFailures(const LogSource& source, Work&& work,
+                            std::uint32_t line = __builtin_LINE()) {
     return report(source, outcomeOf(source.package, work), line);
 }
 

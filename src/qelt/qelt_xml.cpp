@@ -71,7 +71,7 @@ void qelt_xml_free(XmlPtr* element) {
 }
 
 ResultCode qelt_xml_add_child(XmlElement* parent, XmlPtr child) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(parent != nullptr && child != nullptr, kInvalidArgument);
         parent->children.push_back(std::move(child));
     });
@@ -82,7 +82,7 @@ ResultCode qelt_xml_add_child_element(XmlElement* parent, ResultCode previous, c
     if (previous != kOk) {
         return previous;
     }
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireOk(qelt_xml_add_child(parent, requireMemory(qelt_xml_create_element(name, value))));
         setOptional(outChild, parent->children.back().get());
     });
@@ -105,7 +105,7 @@ ResultCode qelt_xml_set_value(XmlElement* element, char* value, XmlValueRelease 
 }
 
 ResultCode qelt_xml_set_attr(XmlElement* element, const char* name, const char* value) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(element != nullptr && isSet(name), kInvalidArgument);
         std::erase_if(element->attributes, [&](const auto& each) { return each.name == name; });
         if (isSet(value)) {
@@ -137,7 +137,7 @@ ResultCode qelt_xml_set_attr_uint_chained(XmlElement* element, ResultCode previo
 }
 
 ResultCode qelt_xml_set_value_by_path(XmlElement* element, const char* path, const char* value) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(element != nullptr && isSet(path), kInvalidArgument);
         for (std::string_view rest = path; !rest.empty();) {
             const PathSegment segment = takeSegment(rest);

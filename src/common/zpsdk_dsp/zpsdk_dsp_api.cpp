@@ -66,7 +66,7 @@ ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
 template <typename Admit, typename Work>
 ResultCode exported(const char* name, Admit admit, Work work) {
     traceCall(name);
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
         admit();
         const ResultCode raw = outcomeOf(Package::dsp, work);

@@ -8,7 +8,7 @@
 //         ...
 //     };
 //
-// The work passed to withState and createState runs inside guarded(), so it may throw.
+// The work passed to withState and createState runs inside catchingFailures(), so it may throw.
 #pragma once
 
 #include <span>
@@ -33,7 +33,7 @@ State& stateOf(FingerprintSession* session) {
 template <typename State, typename Work>
 ResultCode withState(FingerprintSession* session, Work&& work,
                      std::uint32_t line = __builtin_LINE()) {
-    return guarded(
+    return catchingFailures(
         State::kSource, [&] { return work(stateOf<State>(session)); }, line);
 }
 
@@ -47,7 +47,7 @@ ResultCode createState(FingerprintSession* session, Make&& make,
         state->magic = State::kMagic;
         session->state = state.release();
     };
-    return guarded(State::kSource, attach, line);
+    return catchingFailures(State::kSource, attach, line);
 }
 
 struct InfoAnswer {
@@ -103,7 +103,7 @@ ResultCode nothingToEnd(FingerprintSession* session, std::uint32_t& /*endFlags*/
 // get_info from a fixed table of InfoAnswer.
 template <const LogSource& kSource, const auto& kAnswers>
 ResultCode infoFrom(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
         text = lookUpAnswer(kAnswers, key);
@@ -113,7 +113,7 @@ ResultCode infoFrom(FingerprintSession* session, const char* key, const char*& t
 // get_info that answers every key with a null text.
 template <const LogSource& kSource>
 ResultCode nullInfo(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
         text = nullptr;
@@ -123,7 +123,7 @@ ResultCode nullInfo(FingerprintSession* session, const char* key, const char*& t
 // get_block_info that succeeds and leaves the text as it is.
 template <const LogSource& kSource>
 ResultCode noBlockInfo(const FingerprintBlock* block, const char* key, const char*& /*text*/) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireBlock(block);
     });

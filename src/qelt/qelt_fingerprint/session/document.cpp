@@ -63,7 +63,7 @@ void logComputeTime(const AlgorithmInterface& record, std::uint64_t computeMs) {
 
 ResultCode fingerprint_write_query_xml(FingerprintSession* session, BlockList blocks,
                                        HostText& text) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(!blocks.empty(), kInvalidArgument);
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
@@ -84,7 +84,7 @@ ResultCode fingerprint_write_query_xml(FingerprintSession* session, BlockList bl
 
 ResultCode fingerprint_write_fp_block_xml(const FingerprintBlock* block, XmlPtr& element,
                                           std::uint64_t elementSize) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(block != nullptr && !block->data.empty() && elementSize != 0, kInvalidArgument);
         element = makeFpBlockElement(block->data, block->data.size() / elementSize);
     });
@@ -92,7 +92,7 @@ ResultCode fingerprint_write_fp_block_xml(const FingerprintBlock* block, XmlPtr&
 
 ResultCode fingerprint_create_document_xml(const FingerprintSession* session, XmlPtr& root,
                                            std::uint64_t computeMs, std::uint64_t totalMs) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
         XmlPtr element = makeElement("FINGERPRINT");
@@ -115,7 +115,7 @@ ResultCode fingerprint_create_document_xml(const FingerprintSession* session, Xm
 
 ResultCode fingerprint_add_audio_xml(const AudioFormat& audio, std::uint32_t offsetMs,
                                      std::uint32_t durationMs, XmlElement& parent) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         XmlPtr element = makeElement("AUDIO");
         for (const auto& [name, value] : {std::pair{"CHANNELS", audio.channels},
                                           {"SAMPLE_RATE", audio.sampleRate},

@@ -99,14 +99,14 @@ void classify(FingerprintSession* session, State& state, ByteSpan data) {
 
 ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*timestampUs*/,
                     bool& /*complete*/) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!data.empty(), kInvalidArgument);
         classify(session, stateOf<State>(session), data);
     });
 }
 
 ResultCode getInfo(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
         const InfoAnswer hopSize{kHopSizeKey, stateOf<State>(session).hopText.data()};
         text = lookUpAnswer({&hopSize, 1}, key);
@@ -114,7 +114,7 @@ ResultCode getInfo(FingerprintSession* session, const char* key, const char*& te
 }
 
 ResultCode getDataInfo(const FingerprintBlock* block, const char* key, HostText& text) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
         requireBlock(block);
         require(block->data.size() == sizeof(AcrResult), kEngineFailed);

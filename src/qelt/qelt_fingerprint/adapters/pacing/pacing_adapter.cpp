@@ -90,11 +90,11 @@ ResultCode writeBlockXml(const FingerprintBlock* block, XmlPtr& element) {
 }
 
 ResultCode writeTestHeader(FingerprintSession* session, XmlElement& /*root*/) {
-    return guarded(TestState::kSource, [&] { requireSession(session); });
+    return catchingFailures(TestState::kSource, [&] { requireSession(session); });
 }
 
 ResultCode writeKelbrandHeader(FingerprintSession* session, XmlElement& root) {
-    return guarded(KelbrandState::kSource, [&] {
+    return catchingFailures(KelbrandState::kSource, [&] {
         requireSession(session);
         requireOk(qelt_xml_set_value_by_path(&root, "ALGORITHM/BLOCK_LENGTH", "3"));
         requireOk(qelt_xml_set_value_by_path(&root, "ALGORITHM/FORMAT", "UNCOMPRESSED"));

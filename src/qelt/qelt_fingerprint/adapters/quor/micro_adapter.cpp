@@ -97,7 +97,7 @@ ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) 
 
 template <typename State>
 ResultCode refuseDataInfo(const FingerprintBlock* block, const char* key, HostText& /*text*/) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireBlock(block);
         return kUnsupported;
@@ -106,7 +106,7 @@ ResultCode refuseDataInfo(const FingerprintBlock* block, const char* key, HostTe
 
 template <typename State>
 ResultCode writeBlockXml(const FingerprintBlock* block, XmlPtr& element) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         requireBlock(block);
         QuorBlockHeader header;
         require(!block->data.empty() && block->privateData.size() == sizeof header,

@@ -46,7 +46,7 @@ BlockPtr joinPair(const AlgorithmInterface& record, const FingerprintBlock* firs
 
 ResultCode alg2_quor_join_blocks(const FingerprintSession* session, BlockList blocks,
                                  HostVector<BlockPtr>& joined) {
-    return guarded(kOrvaneSource, [&] {
+    return catchingFailures(kOrvaneSource, [&] {
         requireSession(session);
         require(blocks.size() >= 2, kTooFewBlocks);
         HostVector<BlockPtr> pairs(blocks.size() / 2);
