@@ -17,7 +17,8 @@ bool isSet(const char* text) {
     return text != nullptr && *text != '\0';
 }
 
-XmlPtr makeElement(std::string_view name, const char* value) {
+// The element holds its own copy of `value`, if that is set. Throws std::bad_alloc.
+XmlPtr elementWithCopy(std::string_view name, const char* value) {
     auto element = makeHost<XmlElement>();
     element->name = name;
     if (isSet(value)) {
@@ -59,7 +60,7 @@ XmlElement* findChild(const XmlElement& parent, std::string_view name) {
 }  // namespace
 
 XmlPtr qelt_xml_create_element(const char* name, const char* value) try {
-    return isSet(name) ? makeElement(name, value) : nullptr;
+    return isSet(name) ? elementWithCopy(name, value) : nullptr;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
@@ -146,7 +147,7 @@ ResultCode qelt_xml_set_value_by_path(XmlElement* element, const char* path, con
                 element = child;
             } else {
                 element->children.push_back(
-                    makeElement(segment.name, segment.last ? value : nullptr));
+                    elementWithCopy(segment.name, segment.last ? value : nullptr));
                 element = element->children.back().get();
             }
         }

@@ -10,7 +10,8 @@
 namespace zpsdk {
 namespace {
 
-XmlPtr makeElement(const char* name) {
+// An element without a value. Throws std::bad_alloc.
+XmlPtr emptyElement(const char* name) {
     return requireMemory(qelt_xml_create_element(name, nullptr));
 }
 
@@ -18,7 +19,7 @@ XmlPtr makeBase64Element(const char* name, ByteSpan data) {
     Owned<char, qelt_base64_free> text;
     std::uint64_t length = 0;
     requireOk(qelt_base64_encode(data, OutPtr(text), &length, true));
-    XmlPtr element = makeElement(name);
+    XmlPtr element = emptyElement(name);
     qelt_xml_set_value(element.get(), text.release(), qelt_fingerprint_base64_free_callback);
     requireOk(qelt_xml_set_attr(element.get(), "TYPE", "BINARY"));
     return element;
@@ -35,7 +36,7 @@ void addMilliseconds(XmlElement& parent, const char* name, std::uint64_t value) 
 }
 
 XmlPtr makeBlockList(const AlgorithmInterface& record, BlockList blocks) {
-    XmlPtr list = makeElement("FP_BLOCKS");
+    XmlPtr list = emptyElement("FP_BLOCKS");
     setNumber(*list, "COUNT", blocks.size());
     std::uint64_t ordinal = 0;
     for (const FingerprintBlock* block : blocks) {
@@ -69,7 +70,7 @@ ResultCode fingerprint_write_query_xml(FingerprintSession* session, BlockList bl
         const AlgorithmInterface& record = *session->record;
         require(record.write_block_xml != nullptr, kUnsupported);
 
-        const XmlPtr root = makeElement("ZPFPX_FP_QUERY");
+        const XmlPtr root = emptyElement("ZPFPX_FP_QUERY");
         requireOk(qelt_xml_set_attr(root.get(), "VERSION", "1.0"));
         requireOk(qelt_xml_set_value_by_path(root.get(), "ALGORITHM/NAME", record.get_name()));
         requireOk(
@@ -95,7 +96,7 @@ ResultCode fingerprint_create_document_xml(const FingerprintSession* session, Xm
     return catchingFailures(kFrameworkSource, [&] {
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
-        XmlPtr element = makeElement("FINGERPRINT");
+        XmlPtr element = emptyElement("FINGERPRINT");
         for (const auto& [attribute, slot] : {std::pair{"ALG", record.get_name},
                                               {"VERSION", record.get_version},
                                               {"BUILD", record.get_build}}) {
@@ -116,7 +117,7 @@ ResultCode fingerprint_create_document_xml(const FingerprintSession* session, Xm
 ResultCode fingerprint_add_audio_xml(const AudioFormat& audio, std::uint32_t offsetMs,
                                      std::uint32_t durationMs, XmlElement& parent) {
     return catchingFailures(kFrameworkSource, [&] {
-        XmlPtr element = makeElement("AUDIO");
+        XmlPtr element = emptyElement("AUDIO");
         for (const auto& [name, value] : {std::pair{"CHANNELS", audio.channels},
                                           {"SAMPLE_RATE", audio.sampleRate},
                                           {"SAMPLE_SIZE", audio.bytesPerSample() * 8}}) {
