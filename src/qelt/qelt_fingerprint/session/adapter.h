@@ -25,7 +25,7 @@ template <typename State>
 State& stateOf(FingerprintSession* session) {
     requireSession(session);
     require(session->state != nullptr, State::kWithoutState);
-    require(session->state->magic == State::kMagic, kInvalidHandle);
+    require(session->state->magic == State::kMagic, kWrongMagic);
     return static_cast<State&>(*session->state);
 }
 
