@@ -50,7 +50,8 @@ MicroPtr create(const QuorMicroConfig& config, std::uint32_t leastShift) {
         .frame_callback = quor_micro_frame_callback,
         .user_data = context.get(),
         .noise_start = &kNoiseSetB,
-    });
+    };
+    context->engine = quor_engine_create(engineConfigOf(config, own));
     if (context->engine == nullptr) {
         return nullptr;
     }
