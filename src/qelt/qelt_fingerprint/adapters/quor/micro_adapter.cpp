@@ -112,8 +112,7 @@ ResultCode writeBlockXml(const FingerprintBlock* block, XmlPtr& element) {
         require(!block->data.empty() && block->privateData.size() == sizeof header,
                 kInvalidArgument);
         std::memcpy(&header, block->privateData.data(), sizeof header);
-        const std::uint32_t valueCount = header.secondOffset;
-        element = makeFpBlockElement(block->data, valueCount);
+        element = makeFpBlockElement(block->data, header.valueCount);
     });
 }
 
