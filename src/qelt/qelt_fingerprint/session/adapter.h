@@ -22,32 +22,30 @@ namespace zpsdk {
 
 // Throws a Failure unless the session holds a State.
 template <typename State>
-State& stateOf(FingerprintSession* session) {
-    requireSession(session);
-    require(session->state != nullptr, State::kWithoutState);
-    require(session->state->magic == State::kMagic, kWrongMagic);
+State& stateOf(FingerprintSession* session, Site site = Site::here()) {
+    requireSession(session, site);
+    require(session->state != nullptr, State::kWithoutState, site);
+    require(session->state->magic == State::kMagic, kWrongMagic, site);
     return static_cast<State&>(*session->state);
 }
 
 // The body of a slot: `work` takes the state, and returns a code or nothing.
 template <typename State, typename Work>
-ResultCode withState(FingerprintSession* session, Work&& work,
-                     std::uint32_t line = __builtin_LINE()) {
+ResultCode withState(FingerprintSession* session, Work&& work, Site site = Site::here()) {
     return catchingFailures(
-        State::kSource, [&] { return work(stateOf<State>(session)); }, line);
+        State::kSource, [&] { return work(stateOf<State>(session, site)); }, site);
 }
 
 // The body of a create slot: `make` returns a HostPtr to the state, which the session then holds.
 template <typename State, typename Make>
-ResultCode createState(FingerprintSession* session, Make&& make,
-                       std::uint32_t line = __builtin_LINE()) {
+ResultCode createState(FingerprintSession* session, Make&& make, Site site = Site::here()) {
     const auto attach = [&] {
-        requireSession(session);
+        requireSession(session, site);
         HostPtr<State> state = make();
         state->magic = State::kMagic;
         session->state = state.release();
     };
-    return catchingFailures(State::kSource, attach, line);
+    return catchingFailures(State::kSource, attach, site);
 }
 
 struct InfoAnswer {

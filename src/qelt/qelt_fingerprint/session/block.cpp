@@ -43,8 +43,8 @@ BlockPtr makeBlock(const AlgorithmInterface& record, HostBytes data, const Block
     return block;
 }
 
-void requireBlock(const FingerprintBlock* block) {
-    requireHandle(block, Package::fingerprint);
+void requireBlock(const FingerprintBlock* block, Site site) {
+    requireHandle(block, Package::fingerprint, Reason::wrongHandle, site);
 }
 
 ResultCode qelt_fingerprint_block_release(FingerprintBlock* block) {

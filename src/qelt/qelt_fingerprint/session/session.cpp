@@ -112,9 +112,9 @@ SessionPtr openFrameSession(const AlgorithmInterface& record, const FrameFormat&
     return session;
 }
 
-void requireSession(const FingerprintSession* session) {
-    requireHandle(session, Package::fingerprint);
-    require(session->record != nullptr, kInvalidArgument);
+void requireSession(const FingerprintSession* session, Site site) {
+    requireHandle(session, Package::fingerprint, Reason::wrongHandle, site);
+    require(session->record != nullptr, kInvalidArgument, site);
 }
 
 ResultCode qelt_fingerprint_release(FingerprintSession* session) {

@@ -75,7 +75,7 @@ void emitWholeStream(FingerprintSession* session, WholeStreamState& state, Data&
 // state and what `finish` returned, if anything.
 template <typename State, typename Finish, typename Conclude>
 ResultCode endWholeStream(FingerprintSession* session, Finish&& finish, Conclude&& conclude,
-                          std::uint32_t line = __builtin_LINE()) {
+                          Site site = Site::here()) {
     const auto end = [&](State& state) {
         if (state.emitted) {
             return;
@@ -90,7 +90,7 @@ ResultCode endWholeStream(FingerprintSession* session, Finish&& finish, Conclude
             conclude(state, std::move(outcome));
         }
     };
-    return withState<State>(session, end, line);
+    return withState<State>(session, end, site);
 }
 
 // Null for an empty list. More than one block is unsupported.

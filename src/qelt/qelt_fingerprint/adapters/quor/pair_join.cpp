@@ -9,10 +9,10 @@
 namespace zpsdk::quor {
 namespace {
 
-void requireAccepted(int status, const char* message, std::uint32_t line = __builtin_LINE()) {
+void requireAccepted(int status, const char* message, Site site = Site::here()) {
     if (status != 0) {
-        logLine(line, kOrvaneSource.name, ZPSDK_LOG_ERROR, kInvalidState, message, status);
-        throw Failure{kInvalidState};
+        logLine(site.line, kOrvaneSource.name, ZPSDK_LOG_ERROR, kInvalidState, message, status);
+        throw Failure{kInvalidState, site};
     }
 }
 
