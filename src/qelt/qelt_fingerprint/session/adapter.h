@@ -53,8 +53,17 @@ struct InfoAnswer {
     const char* text;
 };
 
-// Throws kUnsupported for a key that is not in the table.
-const char* lookUpAnswer(std::span<const InfoAnswer> answers, const char* key);
+// Null for a key that is not in the table.
+const InfoAnswer* findAnswer(std::span<const InfoAnswer> answers, const char* key);
+
+// What get_info gives for an answer that findAnswer found. "No such key" is an adapter's normal
+// reply (the framework asks each one for its hop size), not a failure, so it is not logged.
+ResultCode giveAnswer(const InfoAnswer* answer, const char*& text);
+
+// A session whose create was refused has no state, and releasing it is no failure.
+inline bool isWithoutState(const FingerprintSession* session) {
+    return session != nullptr && session->state == nullptr;
+}
 
 // Slots that many records share.
 namespace slots {
@@ -80,16 +89,13 @@ ResultCode releaseServices() {
 
 template <typename State>
 ResultCode destroy(FingerprintSession* session) {
+    if (isWithoutState(session)) {
+        return kOk;
+    }
     return withState<State>(session, [&](State& state) {
         session->state = nullptr;
         deleteHost(&state);
     });
-}
-
-// destroy for which a session without state is no failure.
-template <typename State>
-ResultCode destroyIfAny(FingerprintSession* session) {
-    return session != nullptr && session->state == nullptr ? kOk : destroy<State>(session);
 }
 
 // end_of_write of an algorithm that emits its blocks as it goes.
@@ -101,11 +107,13 @@ ResultCode nothingToEnd(FingerprintSession* session, std::uint32_t& /*endFlags*/
 // get_info from a fixed table of InfoAnswer.
 template <const LogSource& kSource, const auto& kAnswers>
 ResultCode infoFrom(FingerprintSession* session, const char* key, const char*& text) {
-    return catchingFailures(kSource, [&] {
+    const InfoAnswer* answer = nullptr;
+    const ResultCode code = catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
-        text = lookUpAnswer(kAnswers, key);
+        answer = findAnswer(kAnswers, key);
     });
+    return code != kOk ? code : giveAnswer(answer, text);
 }
 
 // get_info that answers every key with a null text.

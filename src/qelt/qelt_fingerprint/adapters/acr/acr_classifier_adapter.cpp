@@ -77,7 +77,7 @@ ResultCode create(const AudioFormat& audio, std::uint32_t /*flags*/, Fingerprint
 }
 
 ResultCode destroy(FingerprintSession* session) {
-    return session != nullptr ? slots::destroyIfAny<State>(session) : kOk;
+    return session != nullptr ? slots::destroy<State>(session) : kOk;
 }
 
 ByteSpan bytesOfResult(const AcrResult& result) {
@@ -106,11 +106,14 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*
 }
 
 ResultCode getInfo(FingerprintSession* session, const char* key, const char*& text) {
-    return catchingFailures(State::kSource, [&] {
+    InfoAnswer hopSize{};
+    const InfoAnswer* answer = nullptr;
+    const ResultCode code = catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
-        const InfoAnswer hopSize{kHopSizeKey, stateOf<State>(session).hopText.data()};
-        text = lookUpAnswer({&hopSize, 1}, key);
+        hopSize = {kHopSizeKey, stateOf<State>(session).hopText.data()};
+        answer = findAnswer({&hopSize, 1}, key);
     });
+    return code != kOk ? code : giveAnswer(answer, text);
 }
 
 ResultCode getDataInfo(const FingerprintBlock* block, const char* key, HostText& text) {

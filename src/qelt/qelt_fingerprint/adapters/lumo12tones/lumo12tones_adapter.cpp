@@ -61,6 +61,9 @@ ResultCode create(const AudioFormat& audio, std::uint32_t /*flags*/, Fingerprint
 
 // The session goes whatever the engine answers, so the state must go too.
 ResultCode destroy(FingerprintSession* session) {
+    if (isWithoutState(session)) {
+        return kOk;
+    }
     return withState<State>(session, [&](State& state) {
         const Status status = kdrl_destroy(state.engine.release());
         slots::destroy<State>(session);

@@ -109,7 +109,7 @@ constexpr AlgorithmInterface pacingRecord(AlgorithmInterface own) {
     own.shutdown = slots::succeed;
     own.get_version = [] { return "1.0"; };
     own.create_frames = createFrames<State>;
-    own.destroy = slots::destroyIfAny<State>;
+    own.destroy = slots::destroy<State>;
     own.discontinuity = discontinuity<State>;
     own.write_frames = writeFrames<State>;
     own.end_of_write = slots::nothingToEnd<State>;
