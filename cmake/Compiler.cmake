@@ -21,8 +21,10 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Werror -Wno-missing-field
 # The other two options change no result; they let loops with roots and branches vectorise.
 add_compile_options(-ffp-contract=off -fno-math-errno -fno-trapping-math)
 
-# Exceptions carry the name of their source file, but not the folder it was built in.
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/qelt/qelt_fingerprint/=)
+# Exceptions and failures carry the name of their source file, but not the folder it was built in.
+# Where two maps fit, the later one holds.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+                    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/qelt/qelt_fingerprint/=)
 
 if(WIN32)
     # Each library carries its own C++ runtime and zlib.

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services.h"
@@ -64,7 +66,14 @@ zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*
         return ZPSDK_HOST_ALREADY_EXISTS;
     }
     const auto* bytes = static_cast<const char*>(table);
-    interfaces.push_back({static_cast<Module*>(module), name, {bytes, bytes + size}});
+    std::vector<char> offered(bytes, bytes + size);
+    if (name == std::string_view(ZPSDK_DSP_INTERFACE) && size == sizeof(zpsdk_dsp_interface)) {
+        zpsdk_dsp_interface own{};
+        std::memcpy(&own, table, sizeof own);
+        const zpsdk_dsp_interface counting = host::countingSessions(own, module);
+        std::memcpy(offered.data(), &counting, sizeof counting);
+    }
+    interfaces.push_back({static_cast<Module*>(module), name, std::move(offered)});
     *outRegistration = &interfaces.back();
     return ZPSDK_SUCCESS;
 } catch (const std::bad_alloc&) {

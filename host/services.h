@@ -1,6 +1,7 @@
 // What the parts of the host know of each other.
 #pragma once
 
+#include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
 
 namespace host {
@@ -10,5 +11,9 @@ extern const HandleManagerInterface kHandleManager;
 
 // One of the handles that a module has registered, or null when it has none.
 void* anyHandleOf(const void* module);
+
+// The table to hand out in place of `table`, the DSP module's own. It registers each session that
+// it opens as a handle of `module`, and releasing the handle closes the session.
+zpsdk_dsp_interface countingSessions(const zpsdk_dsp_interface& table, void* module);
 
 }  // namespace host

@@ -6,8 +6,9 @@
  *     manager->acquire_interface(ZPSDK_DSP_INTERFACE, NULL, NULL, &table);
  *
  * The table, its sessions and their blocks may be used while the module is initialised. Use one
- * session or block from one thread at a time. Unlike streams they are not registered with the host,
- * so one that was released must never be passed again.
+ * session or block from one thread at a time. Unlike streams the module doesn't register them with
+ * the host, so one that was released must never be passed again (the host of zpsdk/host.h counts
+ * them as users of the module, and refuses one that was released).
  *
  * Codes (zpsdk/result.h) are passed on as they arise. A null pointer that is not optional gives
  * ZPSDK_DSP_INVALID_ARGUMENT or ZPSDK_FP_INVALID_ARGUMENT, and an operation that the algorithm

@@ -21,7 +21,10 @@ extern "C" {
 #define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
- * module as in use while any of its handles, such as a stream, is open. */
+ * module as in use while any of its handles, such as a stream, is open. A session of the DSP
+ * module's interface table counts as a handle too, from its creation to its release_session, and
+ * the table refuses the release of a session that is no longer open with
+ * ZPSDK_HOST_UNKNOWN_HANDLE. */
 ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
 
 /* Makes the user handle that zpsdk_dsp_feature_audio_begin asks for. Any number of streams and

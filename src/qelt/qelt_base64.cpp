@@ -46,7 +46,7 @@ ResultCode qelt_base64_encode(ByteSpan data, char** outText, std::uint64_t* outL
 
 ResultCode qelt_base64_encode_ex(ByteSpan data, char** outText, std::uint64_t* outLength,
                                  bool addNul, bool pad, const char* replacements) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(!data.empty() && outText != nullptr && outLength != nullptr, kInvalidArgument);
         auto alphabet = kAlphabet;
         if (replacements != nullptr) {

@@ -41,7 +41,7 @@ void compressZip(ByteSpan data, std::uint8_t*& outBlock, std::uint64_t& outSize)
 ResultCode qelt_compression_compress(const char* type, ByteSpan data, std::uint8_t** outBlock,
                                      std::uint64_t* outSize) {
     const PerformanceCounter counter;
-    const ResultCode code = guarded(kSource, [&] {
+    const ResultCode code = catchingFailures(kSource, [&] {
         requireModule();
         require(!data.empty() && outBlock != nullptr && outSize != nullptr &&
                     !qelt_string_is_empty(type),
@@ -55,7 +55,7 @@ ResultCode qelt_compression_compress(const char* type, ByteSpan data, std::uint8
 }
 
 ResultCode qelt_compression_free(std::uint8_t* block) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireModule();
         return zpsdk_manager_free(block);
     });

@@ -28,7 +28,7 @@ ResultCode create(const LogSource& source, Container** out, SetUp setUp) {
     if (qelt_datatypes_is_initialized() == 0) {
         return source.error(Reason::notInitialized);
     }
-    return guarded(source, [&] {
+    return catchingFailures(source, [&] {
         require(out != nullptr, kInvalidArgument);
         auto container = makeHost<Container>();
         setUp(*container);
@@ -43,7 +43,7 @@ ResultCode destroy(const LogSource& source, Container* container, Reason badMagi
     if (container == nullptr) {
         return kOk;
     }
-    return guarded(source, [&] {
+    return catchingFailures(source, [&] {
         requireHandle(container, source.package, badMagic);
         requireOk(empty != nullptr ? empty(container) : kOk);
         deleteHost(container);

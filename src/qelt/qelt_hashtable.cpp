@@ -192,7 +192,7 @@ ResultCode qelt_hashtable_delete(HashTable* table) {
 }
 
 ResultCode qelt_hashtable_clear(HashTable* table) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(table, Package::containers);
         Values retired;
         Entries entries;
@@ -212,7 +212,7 @@ ResultCode qelt_hashtable_clear(HashTable* table) {
 
 ResultCode qelt_hashtable_insert(HashTable* table, const char* key, const void* data,
                                  std::uint64_t size, bool copy) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require((data == nullptr) == (size == 0), containers::kInvalidArgument);
         requireTableAndKey(table, key);
         release(*table, store(*table, key, makeValue(data, size, copy)));
@@ -220,7 +220,7 @@ ResultCode qelt_hashtable_insert(HashTable* table, const char* key, const void* 
 }
 
 ResultCode qelt_hashtable_remove(HashTable* table, const char* key) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireTableAndKey(table, key);
         Entries removed;
         {
@@ -239,7 +239,7 @@ ResultCode qelt_hashtable_remove(HashTable* table, const char* key) {
 
 ResultCode qelt_hashtable_lookup(HashTable* table, const char* key, std::uint32_t index,
                                  const void** outData, std::uint64_t* outSize) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         if (table == nullptr && qelt_string_length(key) > 0) {
             return kNotFound;
         }

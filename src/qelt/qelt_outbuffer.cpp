@@ -43,7 +43,7 @@ void requireBufferAndConsumer(const OutBuffer* buffer, ChunkConsumer consumer) {
 
 ResultCode qelt_outbuffer_create(OutBuffer** out, std::uint32_t flags, std::uint64_t size,
                                  std::uint64_t limit, std::uint64_t unit) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(out != nullptr && size != 0 && unit != 0, containers::kInvalidArgument);
         const std::uint64_t units = (size - 1) / unit + 1;
         require(units <= limit / unit, containers::kInvalidArgument);
@@ -66,7 +66,7 @@ ResultCode qelt_outbuffer_delete(OutBuffer* buffer) {
 
 ResultCode qelt_outbuffer_write(OutBuffer* buffer, ByteSpan data, ChunkConsumer consumer,
                                 void* context) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireBufferAndConsumer(buffer, consumer);
         const MutexGuard guard(buffer->mutex.get());
         while (buffer->fill + data.size() >= buffer->size) {
@@ -86,7 +86,7 @@ ResultCode qelt_outbuffer_write(OutBuffer* buffer, ByteSpan data, ChunkConsumer 
 }
 
 ResultCode qelt_outbuffer_flush(OutBuffer* buffer, ChunkConsumer consumer, void* context) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireBufferAndConsumer(buffer, consumer);
         const MutexGuard guard(buffer->mutex.get());
         if (const ByteSpan chunk = buffer->takeHeld(); !chunk.empty()) {

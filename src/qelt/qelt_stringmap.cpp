@@ -30,7 +30,7 @@ ResultCode qelt_stringmap_delete(StringMap* map) {
 }
 
 ResultCode qelt_stringmap_insert(StringMap* map, const char* key, const char* value) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(map, Package::containers);
         return qelt_hashtable_insert(map->table.get(), key, value, qelt_string_size(value),
                                      map->copyValues);
@@ -38,7 +38,7 @@ ResultCode qelt_stringmap_insert(StringMap* map, const char* key, const char* va
 }
 
 ResultCode qelt_stringmap_remove(StringMap* map, const char* key) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(map, Package::containers);
         return qelt_hashtable_remove(map->table.get(), key);
     });
@@ -46,7 +46,7 @@ ResultCode qelt_stringmap_remove(StringMap* map, const char* key) {
 
 ResultCode qelt_stringmap_lookup(StringMap* map, const char* key, std::uint32_t index,
                                  const char** outValue) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(map, Package::containers);
         const void* data = nullptr;
         std::uint64_t size = 0;

@@ -29,7 +29,7 @@ constexpr ResultCode kInvalidArgument = kSource.error(Reason::invalidArgument);
 
 template <typename T, typename... Arguments>
 ResultCode create(T** out, Arguments... arguments) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(out != nullptr, kInvalidArgument);
         *out = makeHost<T>(arguments...).release();
     });

@@ -56,7 +56,7 @@ ResultCode qelt_vector_delete(PtrVector* vector) {
 }
 
 ResultCode qelt_vector_add(PtrVector* vector, void* item) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(vector, Package::containers, Reason::unknownHandle);
         const MutexGuard guard(vector->mutex.get());
         HostVector<void*>& items = vector->items;
@@ -66,7 +66,7 @@ ResultCode qelt_vector_add(PtrVector* vector, void* item) {
 }
 
 ResultCode qelt_vector_clear(PtrVector* vector) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireHandle(vector, Package::containers);
         const MutexGuard guard(vector->mutex.get());
         // By index, because the release function may call back and add items.
@@ -78,7 +78,7 @@ ResultCode qelt_vector_clear(PtrVector* vector) {
 }
 
 ResultCode qelt_vector_count(PtrVector* vector, std::uint32_t* outCount) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(outCount != nullptr, containers::kInvalidArgument);
         if (vector == nullptr) {
             *outCount = 0;
@@ -91,7 +91,7 @@ ResultCode qelt_vector_count(PtrVector* vector, std::uint32_t* outCount) {
 }
 
 ResultCode qelt_vector_get_index(PtrVector* vector, std::uint32_t index, void** outItem) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(outItem != nullptr, containers::kInvalidArgument);
         requireHandle(vector, Package::containers);
         const MutexGuard guard(vector->mutex.get());

@@ -17,7 +17,8 @@ bool isSet(const char* text) {
     return text != nullptr && *text != '\0';
 }
 
-XmlPtr makeElement(std::string_view name, const char* value) {
+// The element holds its own copy of `value`, if that is set. Throws std::bad_alloc.
+XmlPtr elementWithCopy(std::string_view name, const char* value) {
     auto element = makeHost<XmlElement>();
     element->name = name;
     if (isSet(value)) {
@@ -59,7 +60,7 @@ XmlElement* findChild(const XmlElement& parent, std::string_view name) {
 }  // namespace
 
 XmlPtr qelt_xml_create_element(const char* name, const char* value) try {
-    return isSet(name) ? makeElement(name, value) : nullptr;
+    return isSet(name) ? elementWithCopy(name, value) : nullptr;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
@@ -71,7 +72,7 @@ void qelt_xml_free(XmlPtr* element) {
 }
 
 ResultCode qelt_xml_add_child(XmlElement* parent, XmlPtr child) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(parent != nullptr && child != nullptr, kInvalidArgument);
         parent->children.push_back(std::move(child));
     });
@@ -82,7 +83,7 @@ ResultCode qelt_xml_add_child_element(XmlElement* parent, ResultCode previous, c
     if (previous != kOk) {
         return previous;
     }
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         requireOk(qelt_xml_add_child(parent, requireMemory(qelt_xml_create_element(name, value))));
         setOptional(outChild, parent->children.back().get());
     });
@@ -105,7 +106,7 @@ ResultCode qelt_xml_set_value(XmlElement* element, char* value, XmlValueRelease 
 }
 
 ResultCode qelt_xml_set_attr(XmlElement* element, const char* name, const char* value) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(element != nullptr && isSet(name), kInvalidArgument);
         std::erase_if(element->attributes, [&](const auto& each) { return each.name == name; });
         if (isSet(value)) {
@@ -137,7 +138,7 @@ ResultCode qelt_xml_set_attr_uint_chained(XmlElement* element, ResultCode previo
 }
 
 ResultCode qelt_xml_set_value_by_path(XmlElement* element, const char* path, const char* value) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(element != nullptr && isSet(path), kInvalidArgument);
         for (std::string_view rest = path; !rest.empty();) {
             const PathSegment segment = takeSegment(rest);
@@ -146,7 +147,7 @@ ResultCode qelt_xml_set_value_by_path(XmlElement* element, const char* path, con
                 element = child;
             } else {
                 element->children.push_back(
-                    makeElement(segment.name, segment.last ? value : nullptr));
+                    elementWithCopy(segment.name, segment.last ? value : nullptr));
                 element = element->children.back().get();
             }
         }

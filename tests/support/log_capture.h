@@ -13,7 +13,8 @@
 namespace test {
 
 // Switches the given categories on for every package while it lives. A line reads
-// "<source> <category> <code in hexadecimal> <text>", with "-" for a source or text that is null.
+// "<source> <category> <code in hexadecimal> <text>", with "-" for a source or text that is null;
+// the source line that each names is kept beside it.
 class LogCapture {
 public:
     explicit LogCapture(std::uint32_t categories) {
@@ -31,9 +32,10 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<std::string> lines;
+    std::vector<std::uint32_t> sourceLines;
 
 private:
-    static void receive(std::uint32_t /*line*/, const char* source, std::uint32_t category,
+    static void receive(std::uint32_t sourceLine, const char* source, std::uint32_t category,
                         zpsdk_result code, const char* format, ...) {
         std::array<char, 256> line{};
         const int used = std::snprintf(line.data(), line.size(), "%s %u %x ",
@@ -44,6 +46,7 @@ private:
                        arguments);
         va_end(arguments);
         current_->lines.emplace_back(line.data());
+        current_->sourceLines.push_back(sourceLine);
     }
 
     static inline LogCapture* current_ = nullptr;

@@ -36,14 +36,14 @@ SupportLibrary::~SupportLibrary() {
 
 Session::Session(const AlgorithmInterface& record, const AudioFormat& audio) : record_(record) {
     callSlot(record.init);
-    opened =
-        guarded(kFrameworkSource, [&] { session_ = openPcmSession(record, audio, 0, receiver()); });
+    opened = catchingFailures(kFrameworkSource,
+                              [&] { session_ = openPcmSession(record, audio, 0, receiver()); });
 }
 
 Session::Session(const AlgorithmInterface& record, const FrameFormat& format) : record_(record) {
     callSlot(record.init);
-    opened =
-        guarded(kFrameworkSource, [&] { session_ = openFrameSession(record, format, receiver()); });
+    opened = catchingFailures(kFrameworkSource,
+                              [&] { session_ = openFrameSession(record, format, receiver()); });
 }
 
 Session::~Session() {

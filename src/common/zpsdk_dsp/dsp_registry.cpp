@@ -60,7 +60,7 @@ std::uint32_t internalIdFor(Sessions wanted, std::uint32_t publicId) {
 }  // namespace
 
 ResultCode dsp_registry_build() {
-    return guarded(kSource, [] {
+    return catchingFailures(kSource, [] {
         requireOk(qelt_hashtable_create(&registry, kContainerLocked, nullptr));
         for (const Identity& row : kIdentities) {
             if (row.name != nullptr) {
@@ -75,7 +75,7 @@ void dsp_registry_free() {
 }
 
 ResultCode dsp_registry_lookup(const char* name, std::uint32_t* outPublicId) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         const void* row = nullptr;
         std::uint64_t size = 0;
         requireOk(qelt_hashtable_lookup(registry, name, 0, &row, &size));

@@ -62,39 +62,44 @@ ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
 }
 
 // The frame of every stream function. What `admit` refuses is only returned; the outcome of `work`
-// also goes to the host's error information.
+// also goes to the host's error information. An error is logged where it arose.
 template <typename Admit, typename Work>
-ResultCode exported(const char* name, Admit admit, Work work) {
+ResultCode exported(const char* name, Admit admit, Work work, Site site = Site::here()) {
     traceCall(name);
-    return guarded(kSource, [&] {
+    Site arose = site;
+    const auto admitted = [&] {
         require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
         admit();
-        const ResultCode raw = outcomeOf(Package::dsp, work);
-        const ResultCode result = zpsdk_dsp_map_result(raw);
+    };
+    ResultCode result = outcomeOf(Package::dsp, admitted, &arose);
+    if (result == kOk) {
+        const ResultCode raw = outcomeOf(Package::dsp, work, &arose);
+        result = zpsdk_dsp_map_result(raw);
         hostLinks().errors->set(result, raw, name, nullptr);
-        return result;
-    });
+    }
+    return report(kSource, result, lineToLog(site, arose));
 }
 
-void requireHostsConsent(ResultCode answer) {
-    require(answer == kOk, dspError(answer));
+void requireHostsConsent(ResultCode answer, Site site = Site::here()) {
+    require(answer == kOk, dspError(answer), site);
 }
 
 // `withoutStream` is the result for a null handle.
 template <typename Work>
 ResultCode withStream(const char* name, DspFeatureHandle* stream, Work work,
-                      ResultCode withoutStream = ZPSDK_DSP_INVALID_ARGUMENT) {
+                      ResultCode withoutStream = ZPSDK_DSP_INVALID_ARGUMENT,
+                      Site site = Site::here()) {
     const auto admit = [&] {
-        require(stream != nullptr, withoutStream);
-        requireHostsConsent(hostLinks().handles->validate(stream, DspFeatureHandle::kMagic));
+        require(stream != nullptr, withoutStream, site);
+        requireHostsConsent(hostLinks().handles->validate(stream, DspFeatureHandle::kMagic), site);
     };
-    return exported(name, admit, work);
+    return exported(name, admit, work, site);
 }
 
 // For the result of a call that may have emitted blocks.
-void requireAllBlocksKept(DspFeatureHandle& stream, ResultCode code) {
+void requireAllBlocksKept(DspFeatureHandle& stream, ResultCode code, Site site = Site::here()) {
     const ResultCode lostBlock = std::exchange(stream.lostBlock, kOk);
-    requireOk(code != kOk ? code : lostBlock);
+    requireOk(code != kOk ? code : lostBlock, site);
 }
 
 std::uint32_t sampleFormatOf(std::uint32_t bitsPerSample) {

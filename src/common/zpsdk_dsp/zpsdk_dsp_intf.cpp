@@ -68,7 +68,7 @@ void zpsdk_dsp_intf_callback_trampoline(void* userData, FingerprintSession* /*se
 template <typename Create>
 ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
                         DspInterfaceHandle** outHandle, Create create) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(outHandle != nullptr, ZPSDK_DSP_INVALID_ARGUMENT);
         auto handle = makeHost<DspInterfaceHandle>();
         handle->callback = callback;
@@ -123,7 +123,7 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
 ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
                                     std::uint64_t size, std::uint64_t timestampUs,
                                     std::uint8_t* outComplete) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write(sessionOf(handle, outComplete), data, size, timestampUs,
                                       outComplete);
     });
@@ -132,7 +132,7 @@ ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data
 ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
                                        std::uint32_t rows, std::uint32_t columns,
                                        std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_frames(sessionOf(handle, outComplete), {data, rows, columns},
                                              timestampUs, outComplete);
     });
@@ -140,13 +140,13 @@ ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* d
 
 ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
                                 std::uint8_t* outComplete) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_data(sessionOf(handle, outComplete), data, size, outComplete);
     });
 }
 
 ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         std::uint32_t endFlags = 0;
         requireOk(qelt_fingerprint_end_of_write(sessionOf(handle), &endFlags));
         setOptional(outEndFlags, endFlags & (kEndedShort | kEndedSilent));
@@ -155,7 +155,7 @@ ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t
 
 ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
                                       const char** outText) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle, key, outText);
         return qelt_fingerprint_get_info(
             session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
@@ -177,7 +177,7 @@ ResultCode zpsdk_dsp_intf_block_fields(FingerprintBlock* block, const void** out
 
 ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* key,
                                            const char** outText) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         return qelt_fingerprint_block_data_info(block, translate(kKeys, key, false), outText);
     });
 }
@@ -193,7 +193,7 @@ ResultCode zpsdk_dsp_intf_free_block(FingerprintBlock* block) {
 
 ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock* const* blocks,
                                    std::uint64_t count, char** outText) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle);
         require(blocks != nullptr || count == 0, kInvalidArgument);
         std::uint64_t size = 0;

@@ -67,7 +67,7 @@ const AlgorithmInterface* namedRecordAt(std::uint32_t index) {
 
 template <typename Open>
 ResultCode createSession(std::uint32_t internalId, FingerprintSession** outSession, Open open) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(outSession != nullptr, kInvalidArgument);
         *outSession = nullptr;
         require(internalId != 0, kInvalidArgument);

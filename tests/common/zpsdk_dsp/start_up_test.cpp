@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "support/log_capture.h"
 #include "zpsdk/dsp.h"
+#include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
 
 namespace {
@@ -128,6 +130,51 @@ TEST_F(StartUp, TheHostCanForceTheModuleDownWithAStreamOpen) {
     EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_dsp_feature_end_of_write(stream), 0x90a10007);
     zpsdk_manager_handle_release(user);
+}
+
+const zpsdk_dsp_interface& dspInterface() {
+    const void* table = nullptr;
+    zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &table);
+    return *static_cast<const zpsdk_dsp_interface*>(table);
+}
+
+using OpenSession = zpsdk_result (*)(const zpsdk_dsp_interface&, DspInterfaceHandle**);
+
+constexpr std::array<OpenSession, 2> kOpenSession{
+    [](const zpsdk_dsp_interface& table, DspInterfaceHandle** session) {
+        return table.create_pcm_session(ZPSDK_DSP_ID_TEST, 44100, ZPSDK_DSP_FORMAT_SIGNED_16, 2, 0,
+                                        nullptr, nullptr, session);
+    },
+    [](const zpsdk_dsp_interface& table, DspInterfaceHandle** session) {
+        return table.create_frame_session(ZPSDK_DSP_ID_KELBRAND, 2, 1, 0, nullptr, nullptr,
+                                          session);
+    },
+};
+
+TEST_F(StartUp, TheLastShutdownWaitsForTheSessionsOfTheTable) {
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    const zpsdk_dsp_interface& table = dspInterface();
+    for (const OpenSession open : kOpenSession) {
+        DspInterfaceHandle* session = nullptr;
+        ASSERT_EQ(open(table, &session), ZPSDK_SUCCESS);
+        EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10001);
+        std::uint32_t endFlags = 9;
+        EXPECT_EQ(table.end_of_write(session, &endFlags), ZPSDK_SUCCESS);
+        EXPECT_EQ(table.release_session(session), ZPSDK_SUCCESS);
+        EXPECT_EQ(table.release_session(session), ZPSDK_HOST_UNKNOWN_HANDLE);
+    }
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+}
+
+TEST_F(StartUp, TheHostCanForceTheModuleDownWithASessionOfTheTableOpen) {
+    zpsdk_dsp_initialize(zpsdk_host_manager());
+    const zpsdk_dsp_interface& table = dspInterface();
+    DspInterfaceHandle* session = nullptr;
+    ASSERT_EQ(kOpenSession[0](table, &session), ZPSDK_SUCCESS);
+    const auto release = table.release_session;  // the table goes with the module
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
+    EXPECT_EQ(release(session), ZPSDK_HOST_UNKNOWN_HANDLE);  // the host has closed it
 }
 
 }  // namespace

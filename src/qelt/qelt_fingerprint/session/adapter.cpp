@@ -5,10 +5,17 @@
 
 namespace zpsdk {
 
-const char* lookUpAnswer(std::span<const InfoAnswer> answers, const char* key) {
+const InfoAnswer* findAnswer(std::span<const InfoAnswer> answers, const char* key) {
     const auto found = std::ranges::find(answers, std::string_view(key), &InfoAnswer::key);
-    require(found != answers.end(), kUnsupported);
-    return found->text;
+    return found != answers.end() ? &*found : nullptr;
+}
+
+ResultCode giveAnswer(const InfoAnswer* answer, const char*& text) {
+    if (answer == nullptr) {
+        return kUnsupported;
+    }
+    text = answer->text;
+    return kOk;
 }
 
 }  // namespace zpsdk

@@ -8,7 +8,7 @@
 //         ...
 //     };
 //
-// The work passed to withState and createState runs inside guarded(), so it may throw.
+// The work passed to withState and createState runs inside catchingFailures(), so it may throw.
 #pragma once
 
 #include <span>
@@ -22,32 +22,30 @@ namespace zpsdk {
 
 // Throws a Failure unless the session holds a State.
 template <typename State>
-State& stateOf(FingerprintSession* session) {
-    requireSession(session);
-    require(session->state != nullptr, State::kWithoutState);
-    require(session->state->magic == State::kMagic, kInvalidHandle);
+State& stateOf(FingerprintSession* session, Site site = Site::here()) {
+    requireSession(session, site);
+    require(session->state != nullptr, State::kWithoutState, site);
+    require(session->state->magic == State::kMagic, kWrongMagic, site);
     return static_cast<State&>(*session->state);
 }
 
 // The body of a slot: `work` takes the state, and returns a code or nothing.
 template <typename State, typename Work>
-ResultCode withState(FingerprintSession* session, Work&& work,
-                     std::uint32_t line = __builtin_LINE()) {
-    return guarded(
-        State::kSource, [&] { return work(stateOf<State>(session)); }, line);
+ResultCode withState(FingerprintSession* session, Work&& work, Site site = Site::here()) {
+    return catchingFailures(
+        State::kSource, [&] { return work(stateOf<State>(session, site)); }, site);
 }
 
 // The body of a create slot: `make` returns a HostPtr to the state, which the session then holds.
 template <typename State, typename Make>
-ResultCode createState(FingerprintSession* session, Make&& make,
-                       std::uint32_t line = __builtin_LINE()) {
+ResultCode createState(FingerprintSession* session, Make&& make, Site site = Site::here()) {
     const auto attach = [&] {
-        requireSession(session);
+        requireSession(session, site);
         HostPtr<State> state = make();
         state->magic = State::kMagic;
         session->state = state.release();
     };
-    return guarded(State::kSource, attach, line);
+    return catchingFailures(State::kSource, attach, site);
 }
 
 struct InfoAnswer {
@@ -55,8 +53,17 @@ struct InfoAnswer {
     const char* text;
 };
 
-// Throws kUnsupported for a key that is not in the table.
-const char* lookUpAnswer(std::span<const InfoAnswer> answers, const char* key);
+// Null for a key that is not in the table.
+const InfoAnswer* findAnswer(std::span<const InfoAnswer> answers, const char* key);
+
+// What get_info gives for an answer that findAnswer found. "No such key" is an adapter's normal
+// reply (the framework asks each one for its hop size), not a failure, so it is not logged.
+ResultCode giveAnswer(const InfoAnswer* answer, const char*& text);
+
+// A session whose create was refused has no state, and releasing it is no failure.
+inline bool isWithoutState(const FingerprintSession* session) {
+    return session != nullptr && session->state == nullptr;
+}
 
 // Slots that many records share.
 namespace slots {
@@ -82,16 +89,13 @@ ResultCode releaseServices() {
 
 template <typename State>
 ResultCode destroy(FingerprintSession* session) {
+    if (isWithoutState(session)) {
+        return kOk;
+    }
     return withState<State>(session, [&](State& state) {
         session->state = nullptr;
         deleteHost(&state);
     });
-}
-
-// destroy for which a session without state is no failure.
-template <typename State>
-ResultCode destroyIfAny(FingerprintSession* session) {
-    return session != nullptr && session->state == nullptr ? kOk : destroy<State>(session);
 }
 
 // end_of_write of an algorithm that emits its blocks as it goes.
@@ -103,17 +107,19 @@ ResultCode nothingToEnd(FingerprintSession* session, std::uint32_t& /*endFlags*/
 // get_info from a fixed table of InfoAnswer.
 template <const LogSource& kSource, const auto& kAnswers>
 ResultCode infoFrom(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(kSource, [&] {
+    const InfoAnswer* answer = nullptr;
+    const ResultCode code = catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
-        text = lookUpAnswer(kAnswers, key);
+        answer = findAnswer(kAnswers, key);
     });
+    return code != kOk ? code : giveAnswer(answer, text);
 }
 
 // get_info that answers every key with a null text.
 template <const LogSource& kSource>
 ResultCode nullInfo(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
         text = nullptr;
@@ -123,7 +129,7 @@ ResultCode nullInfo(FingerprintSession* session, const char* key, const char*& t
 // get_block_info that succeeds and leaves the text as it is.
 template <const LogSource& kSource>
 ResultCode noBlockInfo(const FingerprintBlock* block, const char* key, const char*& /*text*/) {
-    return guarded(kSource, [&] {
+    return catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireBlock(block);
     });

@@ -43,12 +43,12 @@ BlockPtr makeBlock(const AlgorithmInterface& record, HostBytes data, const Block
     return block;
 }
 
-void requireBlock(const FingerprintBlock* block) {
-    requireHandle(block, Package::fingerprint);
+void requireBlock(const FingerprintBlock* block, Site site) {
+    requireHandle(block, Package::fingerprint, Reason::wrongHandle, site);
 }
 
 ResultCode qelt_fingerprint_block_release(FingerprintBlock* block) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireBlock(block);
         if (!block->privateData.empty() && block->record->free_private != nullptr) {
             block->record->free_private(block);
@@ -61,7 +61,7 @@ ResultCode qelt_fingerprint_block_fields(const FingerprintBlock* block, const vo
                                          std::uint64_t* outSize, std::uint64_t* outDurationUs,
                                          std::uint64_t* outTimestampUs, std::uint8_t* outFirst,
                                          std::uint32_t* outSequence) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireBlock(block);
         setOptional(outData, block->data.data());
         setOptional(outSize, block->data.size());
@@ -74,7 +74,7 @@ ResultCode qelt_fingerprint_block_fields(const FingerprintBlock* block, const vo
 
 ResultCode qelt_fingerprint_block_info(const FingerprintBlock* block, const char* key,
                                        const char** outText) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         const AlgorithmInterface& record = recordToAsk(block, key, outText);
         return callSlot(record.get_block_info, block, key, *outText);
     });
@@ -82,7 +82,7 @@ ResultCode qelt_fingerprint_block_info(const FingerprintBlock* block, const char
 
 ResultCode qelt_fingerprint_block_data_info(FingerprintBlock* block, const char* key,
                                             const char** outText) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         HostText answer;
         requireOk(callSlot(recordToAsk(block, key, outText).get_data_info, block, key, answer));
         *outText = keepAnswer(*block, key, answer.get());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "qelt/qelt_fingerprint/session/algorithm_interface.h"
+#include "qelt/qelt_guard.h"
 #include "qelt/qelt_stringmap.h"
 
 namespace zpsdk {
@@ -40,7 +41,7 @@ BlockPtr makeBlock(const AlgorithmInterface& record, HostBytes data, const Block
                    std::uint32_t sequence);
 
 // Throws a Failure for null and for anything but a block.
-void requireBlock(const FingerprintBlock* block);
+void requireBlock(const FingerprintBlock* block, Site site = Site::here());
 
 // Any output may be null.
 ResultCode qelt_fingerprint_block_fields(const FingerprintBlock* block, const void** outData,

@@ -13,7 +13,7 @@ constexpr ResultCode kUnsupported = ZPSDK_FP_UNSUPPORTED;
 constexpr ResultCode kInvalidState = ZPSDK_FP_INVALID_STATE;
 constexpr ResultCode kEngineFailed = ZPSDK_FP_ENGINE_FAILED;
 constexpr ResultCode kNoAlgorithm = ZPSDK_FP_NO_ALGORITHM;
-constexpr ResultCode kInvalidHandle = ZPSDK_FP_WRONG_HANDLE;
+constexpr ResultCode kWrongMagic = ZPSDK_FP_WRONG_HANDLE;
 
 // Soft results.
 constexpr ResultCode kTooFewBlocks = ZPSDK_FP_TOO_FEW_BLOCKS;

@@ -10,7 +10,8 @@
 namespace zpsdk {
 namespace {
 
-XmlPtr makeElement(const char* name) {
+// An element without a value. Throws std::bad_alloc.
+XmlPtr emptyElement(const char* name) {
     return requireMemory(qelt_xml_create_element(name, nullptr));
 }
 
@@ -18,7 +19,7 @@ XmlPtr makeBase64Element(const char* name, ByteSpan data) {
     Owned<char, qelt_base64_free> text;
     std::uint64_t length = 0;
     requireOk(qelt_base64_encode(data, OutPtr(text), &length, true));
-    XmlPtr element = makeElement(name);
+    XmlPtr element = emptyElement(name);
     qelt_xml_set_value(element.get(), text.release(), qelt_fingerprint_base64_free_callback);
     requireOk(qelt_xml_set_attr(element.get(), "TYPE", "BINARY"));
     return element;
@@ -35,7 +36,7 @@ void addMilliseconds(XmlElement& parent, const char* name, std::uint64_t value) 
 }
 
 XmlPtr makeBlockList(const AlgorithmInterface& record, BlockList blocks) {
-    XmlPtr list = makeElement("FP_BLOCKS");
+    XmlPtr list = emptyElement("FP_BLOCKS");
     setNumber(*list, "COUNT", blocks.size());
     std::uint64_t ordinal = 0;
     for (const FingerprintBlock* block : blocks) {
@@ -63,13 +64,13 @@ void logComputeTime(const AlgorithmInterface& record, std::uint64_t computeMs) {
 
 ResultCode fingerprint_write_query_xml(FingerprintSession* session, BlockList blocks,
                                        HostText& text) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(!blocks.empty(), kInvalidArgument);
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
         require(record.write_block_xml != nullptr, kUnsupported);
 
-        const XmlPtr root = makeElement("ZPFPX_FP_QUERY");
+        const XmlPtr root = emptyElement("ZPFPX_FP_QUERY");
         requireOk(qelt_xml_set_attr(root.get(), "VERSION", "1.0"));
         requireOk(qelt_xml_set_value_by_path(root.get(), "ALGORITHM/NAME", record.get_name()));
         requireOk(
@@ -84,7 +85,7 @@ ResultCode fingerprint_write_query_xml(FingerprintSession* session, BlockList bl
 
 ResultCode fingerprint_write_fp_block_xml(const FingerprintBlock* block, XmlPtr& element,
                                           std::uint64_t elementSize) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(block != nullptr && !block->data.empty() && elementSize != 0, kInvalidArgument);
         element = makeFpBlockElement(block->data, block->data.size() / elementSize);
     });
@@ -92,10 +93,10 @@ ResultCode fingerprint_write_fp_block_xml(const FingerprintBlock* block, XmlPtr&
 
 ResultCode fingerprint_create_document_xml(const FingerprintSession* session, XmlPtr& root,
                                            std::uint64_t computeMs, std::uint64_t totalMs) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
-        XmlPtr element = makeElement("FINGERPRINT");
+        XmlPtr element = emptyElement("FINGERPRINT");
         for (const auto& [attribute, slot] : {std::pair{"ALG", record.get_name},
                                               {"VERSION", record.get_version},
                                               {"BUILD", record.get_build}}) {
@@ -115,8 +116,8 @@ ResultCode fingerprint_create_document_xml(const FingerprintSession* session, Xm
 
 ResultCode fingerprint_add_audio_xml(const AudioFormat& audio, std::uint32_t offsetMs,
                                      std::uint32_t durationMs, XmlElement& parent) {
-    return guarded(kFrameworkSource, [&] {
-        XmlPtr element = makeElement("AUDIO");
+    return catchingFailures(kFrameworkSource, [&] {
+        XmlPtr element = emptyElement("AUDIO");
         for (const auto& [name, value] : {std::pair{"CHANNELS", audio.channels},
                                           {"SAMPLE_RATE", audio.sampleRate},
                                           {"SAMPLE_SIZE", audio.bytesPerSample() * 8}}) {

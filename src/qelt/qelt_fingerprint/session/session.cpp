@@ -75,7 +75,7 @@ ByteSpan asBytes(const void* data, std::uint64_t size) {
 template <typename TakeData>
 ResultCode emit(FingerprintSession* session, bool hasData, TakeData takeData,
                 const BlockTiming& timing, HostBytes& privateData) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(hasData, kInvalidArgument);
         requireSession(session);
         if (const BlockReceiver& receiver = session->receiver; receiver.callback != nullptr) {
@@ -112,16 +112,16 @@ SessionPtr openFrameSession(const AlgorithmInterface& record, const FrameFormat&
     return session;
 }
 
-void requireSession(const FingerprintSession* session) {
-    requireHandle(session, Package::fingerprint);
-    require(session->record != nullptr, kInvalidArgument);
+void requireSession(const FingerprintSession* session, Site site) {
+    requireHandle(session, Package::fingerprint, Reason::wrongHandle, site);
+    require(session->record != nullptr, kInvalidArgument, site);
 }
 
 ResultCode qelt_fingerprint_release(FingerprintSession* session) {
     if (session == nullptr) {
         return kOk;
     }
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireSession(session);
         callSlot(session->record->destroy, session);
         deleteHost(session);
@@ -130,7 +130,7 @@ ResultCode qelt_fingerprint_release(FingerprintSession* session) {
 
 ResultCode qelt_fingerprint_write(FingerprintSession* session, const void* data, std::uint64_t size,
                                   std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(data != nullptr && size != 0, kInvalidArgument);
         requireSession(session);
 
@@ -157,7 +157,7 @@ ResultCode qelt_fingerprint_write(FingerprintSession* session, const void* data,
 
 ResultCode qelt_fingerprint_write_frames(FingerprintSession* session, const Frames& frames,
                                          std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(frames.data != nullptr && frames.rows != 0 && frames.columns != 0,
                 kInvalidArgument);
         requireSession(session);
@@ -176,7 +176,7 @@ ResultCode qelt_fingerprint_write_frames(FingerprintSession* session, const Fram
 
 ResultCode qelt_fingerprint_write_data(FingerprintSession* session, const void* data,
                                        std::uint64_t size, std::uint8_t* outComplete) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(data != nullptr, kInvalidArgument);
         requireSession(session);
         bool complete = false;
@@ -186,7 +186,7 @@ ResultCode qelt_fingerprint_write_data(FingerprintSession* session, const void* 
 }
 
 ResultCode qelt_fingerprint_end_of_write(FingerprintSession* session, std::uint32_t* outEndFlags) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         requireSession(session);
         require(session->record->end_of_write != nullptr, kUnsupported);
 
@@ -202,7 +202,7 @@ ResultCode qelt_fingerprint_end_of_write(FingerprintSession* session, std::uint3
 
 ResultCode qelt_fingerprint_get_info(FingerprintSession* session, const char* key,
                                      const char** outText) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(key != nullptr && outText != nullptr, kInvalidArgument);
         requireSession(session);
         const AlgorithmInterface& record = *session->record;
@@ -221,7 +221,7 @@ ResultCode qelt_fingerprint_get_info(FingerprintSession* session, const char* ke
 
 ResultCode qelt_fingerprint_retrieve(FingerprintSession* session, BlockList blocks,
                                      const char* option, char** outText, std::uint64_t* outSize) {
-    return guarded(kFrameworkSource, [&] {
+    return catchingFailures(kFrameworkSource, [&] {
         require(outText != nullptr && outSize != nullptr, kInvalidArgument);
         requireSession(session);
         const AlgorithmInterface& record = *session->record;

@@ -53,7 +53,7 @@ SessionPtr openFrameSession(const AlgorithmInterface& record, const FrameFormat&
                             const BlockReceiver& receiver);
 
 // Throws a Failure for null and for anything but a session with a record.
-void requireSession(const FingerprintSession* session);
+void requireSession(const FingerprintSession* session, Site site = Site::here());
 
 // A timestamp of 0 continues the stream. One that jumps restarts the algorithm: the data is then
 // processed all the same, and the result is kDiscontinuity. `outComplete` may be null.

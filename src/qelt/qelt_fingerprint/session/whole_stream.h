@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "qelt/qelt_fingerprint/session/adapter.h"
@@ -67,6 +68,29 @@ void emitWholeStream(FingerprintSession* session, WholeStreamState& state, Data&
     requireOk(
         fingerprint_emit_block(session, std::forward<Data>(data), timing, std::move(privateData)));
     state.emitted = true;
+}
+
+// The body of an end of write. Once the block is out there is nothing to do. Otherwise `finish`
+// takes the state and runs as compute time, the total time ends with it, and `conclude` takes the
+// state and what `finish` returned, if anything.
+template <typename State, typename Finish, typename Conclude>
+ResultCode endWholeStream(FingerprintSession* session, Finish&& finish, Conclude&& conclude,
+                          Site site = Site::here()) {
+    const auto end = [&](State& state) {
+        if (state.emitted) {
+            return;
+        }
+        if constexpr (std::is_void_v<std::invoke_result_t<Finish, State&>>) {
+            state.timer.compute([&] { finish(state); });
+            state.timer.markTotal();
+            conclude(state);
+        } else {
+            auto outcome = state.timer.compute([&] { return finish(state); });
+            state.timer.markTotal();
+            conclude(state, std::move(outcome));
+        }
+    };
+    return withState<State>(session, end, site);
 }
 
 // Null for an empty list. More than one block is unsupported.

@@ -77,7 +77,7 @@ ResultCode create(const AudioFormat& audio, std::uint32_t /*flags*/, Fingerprint
 }
 
 ResultCode destroy(FingerprintSession* session) {
-    return session != nullptr ? slots::destroyIfAny<State>(session) : kOk;
+    return session != nullptr ? slots::destroy<State>(session) : kOk;
 }
 
 ByteSpan bytesOfResult(const AcrResult& result) {
@@ -99,22 +99,25 @@ void classify(FingerprintSession* session, State& state, ByteSpan data) {
 
 ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*timestampUs*/,
                     bool& /*complete*/) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!data.empty(), kInvalidArgument);
         classify(session, stateOf<State>(session), data);
     });
 }
 
 ResultCode getInfo(FingerprintSession* session, const char* key, const char*& text) {
-    return guarded(State::kSource, [&] {
+    InfoAnswer hopSize{};
+    const InfoAnswer* answer = nullptr;
+    const ResultCode code = catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
-        const InfoAnswer hopSize{kHopSizeKey, stateOf<State>(session).hopText.data()};
-        text = lookUpAnswer({&hopSize, 1}, key);
+        hopSize = {kHopSizeKey, stateOf<State>(session).hopText.data()};
+        answer = findAnswer({&hopSize, 1}, key);
     });
+    return code != kOk ? code : giveAnswer(answer, text);
 }
 
 ResultCode getDataInfo(const FingerprintBlock* block, const char* key, HostText& text) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
         requireBlock(block);
         require(block->data.size() == sizeof(AcrResult), kEngineFailed);

@@ -61,6 +61,9 @@ ResultCode create(const AudioFormat& audio, std::uint32_t /*flags*/, Fingerprint
 
 // The session goes whatever the engine answers, so the state must go too.
 ResultCode destroy(FingerprintSession* session) {
+    if (isWithoutState(session)) {
+        return kOk;
+    }
     return withState<State>(session, [&](State& state) {
         const Status status = kdrl_destroy(state.engine.release());
         slots::destroy<State>(session);
@@ -83,15 +86,10 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*
 }
 
 ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) {
-    return withState<State>(session, [&](State& state) {
-        if (state.emitted) {
-            return;
-        }
-        Engine* engine = state.engine.get();
-        const Status status = state.timer.compute([&] { return kdrl_process(engine, nullptr, 0); });
-        state.timer.markTotal();
+    const auto finish = [](State& state) { return kdrl_process(state.engine.get(), nullptr, 0); };
+    return endWholeStream<State>(session, finish, [&](State& state, Status status) {
         requireOk(codeOf(status));
-
+        Engine* engine = state.engine.get();
         if (const std::uint32_t size = kdrl_result_size(engine); size > 0) {
             HostBytes result(size);
             kdrl_get_result(engine, result.data(), size);

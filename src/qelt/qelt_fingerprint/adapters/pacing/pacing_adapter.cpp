@@ -90,11 +90,11 @@ ResultCode writeBlockXml(const FingerprintBlock* block, XmlPtr& element) {
 }
 
 ResultCode writeTestHeader(FingerprintSession* session, XmlElement& /*root*/) {
-    return guarded(TestState::kSource, [&] { requireSession(session); });
+    return catchingFailures(TestState::kSource, [&] { requireSession(session); });
 }
 
 ResultCode writeKelbrandHeader(FingerprintSession* session, XmlElement& root) {
-    return guarded(KelbrandState::kSource, [&] {
+    return catchingFailures(KelbrandState::kSource, [&] {
         requireSession(session);
         requireOk(qelt_xml_set_value_by_path(&root, "ALGORITHM/BLOCK_LENGTH", "3"));
         requireOk(qelt_xml_set_value_by_path(&root, "ALGORITHM/FORMAT", "UNCOMPRESSED"));
@@ -109,7 +109,7 @@ constexpr AlgorithmInterface pacingRecord(AlgorithmInterface own) {
     own.shutdown = slots::succeed;
     own.get_version = [] { return "1.0"; };
     own.create_frames = createFrames<State>;
-    own.destroy = slots::destroyIfAny<State>;
+    own.destroy = slots::destroy<State>;
     own.discontinuity = discontinuity<State>;
     own.write_frames = writeFrames<State>;
     own.end_of_write = slots::nothingToEnd<State>;

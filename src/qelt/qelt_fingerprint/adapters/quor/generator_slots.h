@@ -50,13 +50,9 @@ ResultCode writeGenerator(FingerprintSession* session, ByteSpan data, std::uint6
 // `kEmit` emits the stream's one block from the finished generator, if the stream held audio.
 template <typename State, void (*kEmit)(FingerprintSession*, GeneratorState&)>
 ResultCode endGenerator(FingerprintSession* session, std::uint32_t& endFlags) {
-    return withState<State>(session, [&](State& state) {
-        if (state.emitted) {
-            return;
-        }
-        GeneratorContext& context = *state.context;
-        state.timer.compute([&] { quor_gen_finish(context); });
-        state.timer.markTotal();
+    const auto finish = [](State& state) { quor_gen_finish(*state.context); };
+    return endWholeStream<State>(session, finish, [&](State& state) {
+        const GeneratorContext& context = *state.context;
         state.silencePercent = quor_gen_get_silence_ratios(context).a;
         if (quor_gen_get_audio_states(context).a == AudioState::neverDetected) {
             endFlags = kEndedSilent;

@@ -82,12 +82,8 @@ void emitCompressed(FingerprintSession* session, WholeStreamState& state,
 
 template <typename State>
 ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) {
-    return withState<State>(session, [&](State& state) {
-        if (state.emitted) {
-            return;
-        }
-        state.timer.compute([&] { State::kFinish(*state.context); });
-        state.timer.markTotal();
+    const auto finish = [](State& state) { State::kFinish(*state.context); };
+    return endWholeStream<State>(session, finish, [&](State& state) {
         if (const MicroResult& result = quor_micro_get_result(*state.context);
             !result.values.empty()) {
             emitCompressed(session, state, result);
@@ -97,7 +93,7 @@ ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) 
 
 template <typename State>
 ResultCode refuseDataInfo(const FingerprintBlock* block, const char* key, HostText& /*text*/) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireBlock(block);
         return kUnsupported;
@@ -106,14 +102,13 @@ ResultCode refuseDataInfo(const FingerprintBlock* block, const char* key, HostTe
 
 template <typename State>
 ResultCode writeBlockXml(const FingerprintBlock* block, XmlPtr& element) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         requireBlock(block);
-        QuorBlockHeader header;
+        QuorValuesHeader header;
         require(!block->data.empty() && block->privateData.size() == sizeof header,
                 kInvalidArgument);
         std::memcpy(&header, block->privateData.data(), sizeof header);
-        const std::uint32_t valueCount = header.secondOffset;
-        element = makeFpBlockElement(block->data, valueCount);
+        element = makeFpBlockElement(block->data, header.valueCount);
     });
 }
 

@@ -9,10 +9,10 @@
 namespace zpsdk::quor {
 namespace {
 
-void requireAccepted(int status, const char* message, std::uint32_t line = __builtin_LINE()) {
+void requireAccepted(int status, const char* message, Site site = Site::here()) {
     if (status != 0) {
-        logLine(line, kOrvaneSource.name, ZPSDK_LOG_ERROR, kInvalidState, message, status);
-        throw Failure{kInvalidState};
+        logLine(site.line, kOrvaneSource.name, ZPSDK_LOG_ERROR, kInvalidState, message, status);
+        throw Failure{kInvalidState, site};
     }
 }
 
@@ -46,7 +46,7 @@ BlockPtr joinPair(const AlgorithmInterface& record, const FingerprintBlock* firs
 
 ResultCode alg2_quor_join_blocks(const FingerprintSession* session, BlockList blocks,
                                  HostVector<BlockPtr>& joined) {
-    return guarded(kOrvaneSource, [&] {
+    return catchingFailures(kOrvaneSource, [&] {
         requireSession(session);
         require(blocks.size() >= 2, kTooFewBlocks);
         HostVector<BlockPtr> pairs(blocks.size() / 2);

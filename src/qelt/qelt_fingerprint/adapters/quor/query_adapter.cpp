@@ -108,7 +108,7 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t ti
 }
 
 ResultCode writeJoinedQuery(FingerprintSession* session, BlockList halves, HostText& text) {
-    return guarded(State::kSource, [&] {
+    return catchingFailures(State::kSource, [&] {
         require(!halves.empty(), kInvalidArgument);
         HostVector<BlockPtr> joined;
         requireOk(alg2_quor_join_blocks(session, halves, joined));

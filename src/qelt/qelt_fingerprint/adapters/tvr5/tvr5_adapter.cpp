@@ -76,15 +76,10 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*
 }
 
 ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) {
-    return withState<State>(session, [&](State& state) {
-        if (state.emitted) {
-            return;
-        }
-        TVR5Module* engine = state.engine.get();
-        const Status status = state.timer.compute([&] { return tvr5_end_of_write(engine); });
-        state.timer.markTotal();
+    const auto finish = [](State& state) { return tvr5_end_of_write(state.engine.get()); };
+    return endWholeStream<State>(session, finish, [&](State& state, Status status) {
         requireOk(tvr5_adapter_code_map(status));
-
+        TVR5Module* engine = state.engine.get();
         if (const std::size_t size = tvr5_get_data_size(engine); size > 0) {
             HostBytes records(size);
             requireOk(tvr5_adapter_code_map(tvr5_get_data(engine, records.data(), size)));

@@ -17,9 +17,10 @@ using enum EAXtrResult;
 // A module's frames reach its quantizer in batches of this many.
 constexpr std::size_t kBatchFrames = 4096;
 
-// The body of an operation.
+// The body of an operation. Lack of memory gives `withoutMemory`, and any other exception
+// `exception`.
 template <typename Work>
-EAXtrResult guarded(const Work& work, EAXtrResult withoutMemory = exception) noexcept {
+EAXtrResult catchingAll(const Work& work, EAXtrResult withoutMemory = exception) noexcept {
     const platform::FloatModeGuard floatMode;
     try {
         return work();
@@ -60,7 +61,7 @@ CAXtrImpl::CAXtrImpl() : ravuvUroriru_(createRavuvUroriru()) {
 }
 
 EAXtrResult CAXtrImpl::createContainer(int containerId, std::uint64_t& handle) {
-    return guarded([&] {
+    return catchingAll([&] {
         EAXtrResult status = success;
         auto adapter = CAxtrFactory::getInstance().createContainerAdapter(containerId, status);
         if (!failed(status)) {
@@ -79,7 +80,7 @@ EAXtrResult CAXtrImpl::attachFeature(int featureId, std::uint64_t handle) {
     if (session->features.contains(featureId)) {
         return alreadyPresent;
     }
-    return guarded([&] {
+    return catchingAll([&] {
         const CAxtrFactory& factory = CAxtrFactory::getInstance();
         EAXtrResult status = success;
         CContainerSession::Feature feature{.module = factory.createModule(featureId, status)};
@@ -138,7 +139,7 @@ EAXtrResult CAXtrImpl::beginAudio(std::uint32_t sampleRate, std::uint32_t channe
         }
         return result;
     };
-    return guarded(begin, outOfMemory);
+    return catchingAll(begin, outOfMemory);
 }
 
 EAXtrResult CAXtrImpl::writeAudio(const void* data, std::int32_t byteCount, double /*timestamp*/) {
@@ -156,7 +157,7 @@ EAXtrResult CAXtrImpl::writeAudio(const void* data, std::int32_t byteCount, doub
     if (samples % input_->channels() != 0) {
         return invalidArgument;
     }
-    const EAXtrResult result = guarded([&] {
+    const EAXtrResult result = catchingAll([&] {
         return processFrames(static_cast<const std::byte*>(data), samples / input_->channels());
     });
     if (failed(result)) {
@@ -170,7 +171,7 @@ EAXtrResult CAXtrImpl::endAudio() {
         return wrongState;
     }
     input_.reset();
-    return guarded([&] {
+    return catchingAll([&] {
         EAXtrResult result = fromRavuvUroriruResult(ravuvUroriru_->flush());
         if (failed(result)) {
             return result;
@@ -192,7 +193,7 @@ const void* CAXtrImpl::getContainerData(std::uint64_t handle) const {
 
 EAXtrResult CAXtrImpl::resetAudio() {
     input_.reset();
-    return guarded([&] {
+    return catchingAll([&] {
         const EAXtrResult result = fromRavuvUroriruResult(ravuvUroriru_->reset());
         for (auto& [handle, session] : sessions_) {
             session.adapter->reset();

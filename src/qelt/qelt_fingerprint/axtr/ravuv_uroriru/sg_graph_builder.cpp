@@ -1,6 +1,7 @@
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_graph_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "qelt/qelt_fingerprint/audizzle/rational_resampler.h"
@@ -21,6 +22,18 @@ namespace {
 
 // A resampler's filter grows with the terms of its ratio.
 constexpr std::uint32_t kMaxResamplingFactor = 1000;
+
+// How the error list reports a window that can't be made, by the field that was refused.
+constexpr std::array kWindowRefusals{
+    std::pair{SpecField::windowType, ESGStatus::windowTypeRefused},
+    std::pair{SpecField::windowParameter, ESGStatus::windowParameterRefused},
+};
+
+ESGStatus windowRefusal(SpecField field) {
+    const auto* found =
+        std::ranges::find(kWindowRefusals, field, &decltype(kWindowRefusals)::value_type::first);
+    return found != kWindowRefusals.end() ? found->second : ESGStatus::otherFailure;
+}
 
 // A node, and the stream that leaves it.
 struct Branch {
@@ -213,8 +226,7 @@ std::unique_ptr<CProcessingNode> GraphBuilder::windowFor(const StreamSpec& strea
     try {
         return std::make_unique<CWindowNode>(stream, key.type, key.parameter);
     } catch (const SG_SpecError& error) {
-        // The two window fields have the numbers of the matching statuses of validation.
-        refuse(modules, toErrorListCode(static_cast<ESGStatus>(error.fieldId())));
+        refuse(modules, windowRefusal(error.fieldId()));
         return nullptr;
     }
 }

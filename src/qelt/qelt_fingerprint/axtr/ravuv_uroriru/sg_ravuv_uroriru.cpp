@@ -11,8 +11,10 @@ namespace {
 // The root of the graph cuts the caller's audio into blocks of this many frames.
 constexpr std::size_t kRootBlockFrames = 512;
 
+// The body of an operation. An exception of ours gives its status, and any other
+// otherException.
 template <typename Operation>
-ESGStatus guarded(const Operation& operation) noexcept {
+ESGStatus catchingSgExceptions(const Operation& operation) noexcept {
     const platform::FloatModeGuard floatMode;
     try {
         return operation();
@@ -32,15 +34,16 @@ CRavuvUroriru::CRavuvUroriru()
 
 ESGStatus CRavuvUroriru::addFeatureListener(CModuleInterface* module, CFeatureListener* listener,
                                             std::size_t bufferHint) {
-    return guarded([&] { return linker_.addFeatureListener(module, listener, bufferHint); });
+    return catchingSgExceptions(
+        [&] { return linker_.addFeatureListener(module, listener, bufferHint); });
 }
 
 ESGStatus CRavuvUroriru::removeFeatureListener(CModuleInterface* module) {
-    return guarded([&] { return linker_.removeFeatureListener(module); });
+    return catchingSgExceptions([&] { return linker_.removeFeatureListener(module); });
 }
 
 ESGStatus CRavuvUroriru::detachListener(CFeatureListener* listener) {
-    return guarded([&] { return linker_.detachListener(listener); });
+    return catchingSgExceptions([&] { return linker_.detachListener(listener); });
 }
 
 ESGStatus CRavuvUroriru::initialize(ESGChannelConfig config, std::uint32_t sampleRate,
@@ -53,7 +56,7 @@ ESGStatus CRavuvUroriru::initialize(ESGChannelConfig config, std::uint32_t sampl
     }
     input_.channelConfig = config;
     input_.sampleRate = sampleRate;
-    return guarded([&] {
+    return catchingSgExceptions([&] {
         root_ = buildProcessingGraph(config, sampleRate, kRootBlockFrames, linker_.broadcasters(),
                                      *errors);
         graphOutdated_ = false;
@@ -70,7 +73,7 @@ ESGStatus CRavuvUroriru::processInput(ChannelBlock channels, std::size_t frames,
         return status;
     }
     input_.length = frames;
-    return guarded([&] {
+    return catchingSgExceptions([&] {
         try {
             root_->process(channels, input_);
             return ESGStatus::success;
@@ -86,7 +89,7 @@ ESGStatus CRavuvUroriru::flush() {
         return status;
     }
     input_.length = 0;
-    return guarded([&] {
+    return catchingSgExceptions([&] {
         root_->flush(input_);
         return ESGStatus::success;
     });
@@ -96,7 +99,7 @@ ESGStatus CRavuvUroriru::reset() {
     if (!root_) {
         return ESGStatus::wrongState;
     }
-    return guarded([&] {
+    return catchingSgExceptions([&] {
         root_->reset();
         return ESGStatus::success;
     });

@@ -154,15 +154,10 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t ti
 }
 
 ResultCode endOfWrite(FingerprintSession* session, std::uint32_t& /*endFlags*/) {
-    return withState<State>(session, [&](State& state) {
-        if (state.emitted) {
-            return;
-        }
-        axtr::CAXtrInterface& extractor = state.requireExtractor();
-        const EAXtrResult result = state.timer.compute([&] { return extractor.endAudio(); });
-        state.timer.markTotal();
+    const auto finish = [](State& state) { return state.requireExtractor().endAudio(); };
+    return endWholeStream<State>(session, finish, [&](State& state, EAXtrResult result) {
         requireSuccess(result);
-
+        axtr::CAXtrInterface& extractor = state.requireExtractor();
         if (const std::uint64_t size = extractor.getContainerSize(state.container); size > 0) {
             const void* bytes = extractor.getContainerData(state.container);
             emitWholeStream(session, state,

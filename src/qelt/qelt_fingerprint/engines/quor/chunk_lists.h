@@ -35,8 +35,9 @@ std::uint32_t countWords(const ChunkList& list);
 // std::bad_alloc.
 HostVector<std::uint32_t> thinOut(const ChunkList& list, std::size_t step);
 
-// Part of the stored formats: seven little-endian words.
-struct QuorBlockHeader {
+// Part of the stored formats: a header is seven little-endian words, of which these five begin
+// every kind.
+struct QuorHeaderStart {
     static constexpr std::uint32_t kWords = 7;
 
     std::uint32_t firstMark = 0x10000;
@@ -44,12 +45,21 @@ struct QuorBlockHeader {
     std::uint32_t tableId = quor_vlc_default_table().id;
     std::uint32_t firstOffset = 0;  // in words, from the start of the header
     std::uint32_t firstCount = 0;
+};
 
-    // A nano or micro result has no second list, and gives these two the meanings on the right.
-    std::uint32_t secondOffset = 0;  // the number of reduced values
-    std::uint32_t secondCount = 0;   // the subsample shift
+// The header of a record with two lists.
+struct QuorBlockHeader : QuorHeaderStart {
+    std::uint32_t secondOffset = 0;
+    std::uint32_t secondCount = 0;
 };
 static_assert(sizeof(QuorBlockHeader) == QuorBlockHeader::kWords * sizeof(std::uint32_t));
+
+// The header of a nano or micro result, which has no second list.
+struct QuorValuesHeader : QuorHeaderStart {
+    std::uint32_t valueCount = 0;  // the number of reduced values
+    std::uint32_t shift = 0;       // the subsample shift
+};
+static_assert(sizeof(QuorValuesHeader) == QuorValuesHeader::kWords * sizeof(std::uint32_t));
 
 struct QuorChunkLists {
     QuorBlockHeader header;

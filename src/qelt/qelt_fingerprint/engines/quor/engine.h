@@ -57,6 +57,21 @@ struct QuorEngineConfig {
     SilenceOption silence_option = SilenceOption::lowThreshold;
 };
 
+// `own` with the fields filled in that a front end passes on from its configuration as they stand:
+// the quality, the silence fill, the audio, and the silence option where the front end has one.
+template <typename FrontEndConfig>
+QuorEngineConfig engineConfigOf(const FrontEndConfig& frontEnd, QuorEngineConfig own) {
+    own.quality = frontEnd.quality;
+    own.silence_fill = frontEnd.silence_fill;
+    own.sample_rate = frontEnd.sample_rate;
+    own.sample_format = frontEnd.sample_format;
+    own.channels = frontEnd.channels;
+    if constexpr (requires { frontEnd.silence_option; }) {
+        own.silence_option = frontEnd.silence_option;
+    }
+    return own;
+}
+
 bool quor_engine_validate_config(const QuorEngineConfig& config);
 
 void quor_engine_destroy(QuorEngine* engine);

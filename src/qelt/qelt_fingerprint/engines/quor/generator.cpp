@@ -35,19 +35,14 @@ void quor_gen_frame_callback(const QuorEngine& engine, const SubFingerprint& fra
 }
 
 QuorEngineConfig engineConfig(const QuorGenConfig& config, BlockMode mode, Track* track) {
-    return {
+    const QuorEngineConfig own{
         .block_mode = mode,
-        .quality = config.quality,
         .variant = Variant::withoutMask,
-        .silence_fill = config.silence_fill,
-        .sample_rate = config.sample_rate,
-        .sample_format = config.sample_format,
-        .channels = config.channels,
         .frame_callback = quor_gen_frame_callback,
         .user_data = track,
         .noise_start = &kNoiseSetB,
-        .silence_option = config.silence_option,
     };
+    return engineConfigOf(config, own);
 }
 
 void judgeSilence(Track& track) {

@@ -38,19 +38,15 @@ MicroPtr create(const QuorMicroConfig& config, std::uint32_t leastShift) {
     }
     MicroPtr context(makeHost<MicroContext>().release());
     context->shift = shift;
-    context->engine = quor_engine_create({
+    const QuorEngineConfig own{
         .block_mode = BlockMode::ms3000,
-        .quality = config.quality,
         .variant = Variant::withoutMask,
-        .silence_fill = config.silence_fill,
-        .sample_rate = config.sample_rate,
-        .sample_format = config.sample_format,
-        .channels = config.channels,
         .carried = shift,
         .frame_callback = quor_micro_frame_callback,
         .user_data = context.get(),
         .noise_start = &kNoiseSetB,
-    });
+    };
+    context->engine = quor_engine_create(engineConfigOf(config, own));
     if (context->engine == nullptr) {
         return nullptr;
     }
@@ -82,12 +78,12 @@ void finish(MicroContext& context, std::size_t wordsPerValue) {
         }
     }
     context.result.values = std::move(values);
-    context.result.header = {
-        .firstOffset = QuorBlockHeader::kWords,
-        .firstCount = countWords(context.lists.first),
-        .secondOffset = static_cast<std::uint32_t>(words.size()),
-        .secondCount = context.shift,
-    };
+    QuorValuesHeader& header = context.result.header;
+    header = {};
+    header.firstOffset = QuorValuesHeader::kWords;
+    header.firstCount = countWords(context.lists.first);
+    header.valueCount = static_cast<std::uint32_t>(words.size());
+    header.shift = context.shift;
 }
 
 }  // namespace

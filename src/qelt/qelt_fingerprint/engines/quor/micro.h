@@ -20,7 +20,7 @@ struct QuorMicroConfig {
 };
 
 struct MicroResult {
-    QuorBlockHeader header;
+    QuorValuesHeader header;
     HostBytes values;  // little-endian, and each XORed with the one before
 };
 

@@ -41,20 +41,15 @@ void quor_query_frame_callback(const QuorEngine& /*engine*/, const SubFingerprin
 }
 
 QuorEngineConfig engineConfig(const QuorQueryConfig& config, QueryContext* context) {
-    return {
+    const QuorEngineConfig own{
         .block_mode = config.block_mode,
-        .quality = config.quality,
         .variant = config.variant,
-        .silence_fill = config.silence_fill,
-        .sample_rate = config.sample_rate,
-        .sample_format = config.sample_format,
-        .channels = config.channels,
         .carried = config.carried,
         .frame_callback = quor_query_frame_callback,
         .user_data = context,
         .noise_start = &kNoiseSetA,
-        .silence_option = config.silence_option,
     };
+    return engineConfigOf(config, own);
 }
 
 }  // namespace
