@@ -30,7 +30,7 @@ public:
     // Fills the front of `samples` with whole frames and returns their count: 0 at the end.
     virtual std::size_t read(std::span<std::int16_t> samples) = 0;
 
-    // Whether a read has met damage that the decoder could not get past.
+    // Whether the last read met damage that the decoder could not get past.
     [[nodiscard]] virtual bool failed() const = 0;
 };
 
