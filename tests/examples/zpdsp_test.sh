@@ -190,7 +190,7 @@ refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q c
 # a tag it doesn't know, such as APE's, may follow.
 { head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
 refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
-{ cat tagged.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
+{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
 prints . NanoQUOR-Q ape.mp3
 
 # Standard input is read as it arrives, with the same results as the file.
@@ -206,7 +206,9 @@ refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - <
 refuses 'Cannot read standard input as WAV, Ogg or MP3 audio\.$' QUOR-R - < <(cat list)
 refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
     QUOR-R - < <(cat song.flac)
-"$zpdsp" QUOR-Q-3s-MQ - <song.flac | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.flac)
+for file in song.flac tagged.mp3; do
+    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
+done
 
 # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
 perl -0777 -pe 'substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
