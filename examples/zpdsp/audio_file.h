@@ -2,15 +2,14 @@
 // message is a sentence for the user.
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "decoder.h"
 
 namespace example {
 
@@ -20,12 +19,13 @@ public:
     explicit AudioFile(const std::string& path);
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    [[nodiscard]] std::uint32_t sampleRate() const { return info_.samplerate; }
-    [[nodiscard]] std::uint32_t channels() const { return info_.channels; }
+    [[nodiscard]] std::uint32_t sampleRate() const { return decoder_->sampleRate(); }
+    [[nodiscard]] std::uint32_t channels() const { return decoder_->channels(); }
     [[nodiscard]] double secondsRead() const { return seconds(framesRead_); }
 
-    // At most that many frames, interleaved and valid until the next call. Empty at the end. A
-    // read error, or an end before the length that the file declares, throws "... is damaged".
+    // At most that many frames, interleaved and valid until the next call. Empty at the end. An
+    // end before the length that the file declares, or a read error before it (anywhere in a file
+    // that declares none), throws "... is damaged".
     std::span<const std::int16_t> read(std::size_t frames);
 
 private:
@@ -35,12 +35,9 @@ private:
     [[noreturn]] void failDamaged() const;
 
     std::string name_;
-    SF_INFO info_{};
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;  // null for standard input
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file_;
-    std::optional<std::int64_t> declaredFrames_;
+    std::unique_ptr<Decoder> decoder_;
     std::int64_t framesRead_ = 0;
-    std::vector<float> floats_;
     std::vector<std::int16_t> samples_;
 };
 

@@ -167,18 +167,46 @@ excerpt.wav -b 64
 excerpt.wav -V 4 --add-id3v2 --tt Excerpt
 EOF
 
+# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
+# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
+# LAME tag says how many to leave out.
+duration() {
+    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
+}
+lame --quiet -V 2 -t song.wav untagged.mp3
+lame --quiet --decode untagged.mp3 decoded.wav
+sox decoded.wav delayed.wav pad 529s
+[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
+    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
+
+# A VBRI frame (an Info frame rewritten here) declares the length too.
+perl -0777 -pe 'substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
+cut vbri.mp3 1 2
+prints . NanoQUOR-Q vbri.mp3
+refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
+
+# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
+# a tag it doesn't know, such as APE's, may follow.
+{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
+refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
+{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
+prints . NanoQUOR-Q ape.mp3
+
 # Standard input is read as it arrives, with the same results as the file.
-for name in "${algorithms[@]}"; do
-    cat song.wav | "$zpdsp" "$name" - | timeless >piped
-    "$zpdsp" "$name" song.wav | timeless | cmp - piped || fail "$name differs through a pipe"
+for file in song.wav tagged.mp3 untagged.mp3; do
+    for name in "${algorithms[@]}"; do
+        cat "$file" | "$zpdsp" "$name" - | timeless >piped
+        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
+    done
 done
 cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'Cannot read standard input as WAV or Ogg audio\.$' QUOR-R - < <(cat list)
-for file in song.flac song.mp3 tagged.mp3; do
-    format=${file#*.}
-    refuses "^zpdsp: Cannot read ${format^^} through a pipe; give the file by its name instead" \
-        QUOR-R - < <(cat "$file")
+refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
+refuses 'Cannot read standard input as WAV, Ogg or MP3 audio\.$' QUOR-R - < <(cat list)
+refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
+    QUOR-R - < <(cat song.flac)
+for file in song.flac tagged.mp3; do
     "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
 done
 
@@ -189,7 +217,7 @@ prints . QUOR-R unknown-length.wav
 
 # On a pipe that stays open, the classes appear as their audio comes.
 mkfifo live
-for file in song.wav song.ogg; do
+for file in song.wav song.ogg tagged.mp3; do
     "$zpdsp" ACR - <live >out &
     exec 3>live
     cat "$file" >&3
