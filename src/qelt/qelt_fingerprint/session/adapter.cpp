@@ -5,16 +5,12 @@
 
 namespace zpsdk {
 
-const InfoAnswer* findAnswer(std::span<const InfoAnswer> answers, const char* key) {
+ResultCode answerFrom(std::span<const InfoAnswer> answers, const char* key, const char*& text) {
     const auto found = std::ranges::find(answers, std::string_view(key), &InfoAnswer::key);
-    return found != answers.end() ? &*found : nullptr;
-}
-
-ResultCode giveAnswer(const InfoAnswer* answer, const char*& text) {
-    if (answer == nullptr) {
+    if (found == answers.end()) {
         return kUnsupported;
     }
-    text = answer->text;
+    text = found->text;
     return kOk;
 }
 

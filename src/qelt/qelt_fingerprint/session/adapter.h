@@ -53,12 +53,10 @@ struct InfoAnswer {
     const char* text;
 };
 
-// Null for a key that is not in the table.
-const InfoAnswer* findAnswer(std::span<const InfoAnswer> answers, const char* key);
-
-// What get_info gives for an answer that findAnswer found. "No such key" is an adapter's normal
-// reply (the framework asks each one for its hop size), not a failure, so it is not logged.
-ResultCode giveAnswer(const InfoAnswer* answer, const char*& text);
+// get_info's answer to a key that the caller has checked, or kUnsupported for one that is not in
+// the table. "No such key" is an adapter's normal reply (the framework asks each one for its hop
+// size), not a failure, so it is given outside catchingFailures(), which would log it.
+ResultCode answerFrom(std::span<const InfoAnswer> answers, const char* key, const char*& text);
 
 // A session whose create was refused has no state, and releasing it is no failure.
 inline bool isWithoutState(const FingerprintSession* session) {
@@ -107,13 +105,11 @@ ResultCode nothingToEnd(FingerprintSession* session, std::uint32_t& /*endFlags*/
 // get_info from a fixed table of InfoAnswer.
 template <const LogSource& kSource, const auto& kAnswers>
 ResultCode infoFrom(FingerprintSession* session, const char* key, const char*& text) {
-    const InfoAnswer* answer = nullptr;
-    const ResultCode code = catchingFailures(kSource, [&] {
+    const ResultCode checked = catchingFailures(kSource, [&] {
         require(key != nullptr, kInvalidArgument);
         requireSession(session);
-        answer = findAnswer(kAnswers, key);
     });
-    return code != kOk ? code : giveAnswer(answer, text);
+    return checked != kOk ? checked : answerFrom(kAnswers, key, text);
 }
 
 // get_info that answers every key with a null text.

@@ -106,14 +106,13 @@ ResultCode writePcm(FingerprintSession* session, ByteSpan data, std::uint64_t /*
 }
 
 ResultCode getInfo(FingerprintSession* session, const char* key, const char*& text) {
-    InfoAnswer hopSize{};
-    const InfoAnswer* answer = nullptr;
-    const ResultCode code = catchingFailures(State::kSource, [&] {
+    const char* hopText = nullptr;
+    const ResultCode checked = catchingFailures(State::kSource, [&] {
         require(!qelt_string_is_empty(key), kInvalidArgument);
-        hopSize = {kHopSizeKey, stateOf<State>(session).hopText.data()};
-        answer = findAnswer({&hopSize, 1}, key);
+        hopText = stateOf<State>(session).hopText.data();
     });
-    return code != kOk ? code : giveAnswer(answer, text);
+    const InfoAnswer hopSize{kHopSizeKey, hopText};
+    return checked != kOk ? checked : answerFrom({&hopSize, 1}, key, text);
 }
 
 ResultCode getDataInfo(const FingerprintBlock* block, const char* key, HostText& text) {
