@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kQuorRates = "8000 11025 16000 22050 24000 32000 44100 48000";
 
-// The least audio is the README's.
+// The least audio that gives a result at every rate: the top of the README's range where it gives
+// one.
 constexpr auto kAlgorithms = std::to_array<Algorithm>({
     {"QUOR-Q-3s-MQ", "query fingerprint, 3 s blocks, medium quality", kQuorRates, "3.35 s"},
     {"QUOR-Q-3s-VLQ", "query fingerprint, 3 s blocks, very low quality", kQuorRates, "3.35 s"},
@@ -34,7 +35,7 @@ constexpr auto kAlgorithms = std::to_array<Algorithm>({
      "any"},
     {"Chroma", "strength of the twelve pitch classes over time", "8000 11025 22050 44100", "any"},
     {kClassifierName.data(), "silence, speech or music, and transitions",
-     "8000 11025 16000 22050 32000 44100 48000", "64 ms"},
+     "8000 11025 16000 22050 32000 44100 48000", "93 ms"},
     {"Kelbrand", "takes no audio: it paces placeholder blocks", nullptr, nullptr},
     {"Lumo12Tones", "has no engine in this module", nullptr, nullptr},
     {"Patch", "has no engine in this module", nullptr, nullptr},

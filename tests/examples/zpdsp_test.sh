@@ -96,7 +96,7 @@ QUOR-Q-1.5s-LQ noise2s.wav too short, 2.00 s of the 3.35 s it needs (result 0x90
 Tessimo-Q noise1s.wav too short, 1.00 s of the 4 s of sound it needs (result 0x10a101a4)\.$
 TVR5 noise1s.wav too short, 1.00 s of the 3.5 s it needs (result 0x10a101a4)\.$
 NanoQUOR-Q noise10ms.wav too short, 0.01 s of the 0.4 s it needs (result 0x10a101a4)\.$
-ACR noise10ms.wav too short, 0.01 s of the 64 ms it needs\.$
+ACR noise10ms.wav too short, 0.01 s of the 93 ms it needs\.$
 EOF
 
 # Thirty seconds of stereo sound, in every format, whole and damaged.
