@@ -69,6 +69,7 @@ ResultCode exported(const char* name, Admit admit, Work work, Site site = Site::
     return catchingFailures(
         kSource,
         [&] {
+            const auto up = keepingUp();
             require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
             admit();
             Site arose = site;
