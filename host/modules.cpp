@@ -51,7 +51,7 @@ zpsdk_result registerModule(uint32_t area, const char* /*name*/,
 }
 
 uint32_t moduleInUse(void* module) {
-    return module != nullptr && host::anyHandleOf(module) != nullptr ? 1 : 0;
+    return module != nullptr && host::stillInUse(module) ? 1 : 0;
 }
 
 zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*/,

@@ -16,4 +16,9 @@ void* anyHandleOf(const void* module);
 // it opens as a handle of `module`, and releasing the handle closes the session.
 zpsdk_dsp_interface countingSessions(const zpsdk_dsp_interface& table, void* module);
 
+// Whether `module` has a handle open, counting a session that is being opened. A module asks only
+// on its way down, so the answer no also closes its table to new sessions until it offers the
+// table again.
+bool stillInUse(const void* module);
+
 }  // namespace host

@@ -9,7 +9,8 @@
  *     zpsdk_dsp_shutdown
  *
  * Threads: use one stream from one thread at a time. Different streams are independent, and any
- * thread may initialise or shut down, as long as the module stays up while streams are in use. The
+ * thread may initialise or shut down. The last shutdown waits for the stream functions under way,
+ * so a stream that another thread opens meanwhile is either refused or keeps the module up. The
  * module starts no thread, reads no file and lets no exception out.
  *
  * Codes (zpsdk/result.h): every stream function returns ZPSDK_DSP_NOT_INITIALIZED while the module

@@ -24,7 +24,8 @@ extern "C" {
  * module as in use while any of its handles, such as a stream, is open. A session of the DSP
  * module's interface table counts as a handle too, from its creation to its release_session, and
  * the table refuses the release of a session that is no longer open with
- * ZPSDK_HOST_UNKNOWN_HANDLE. */
+ * ZPSDK_HOST_UNKNOWN_HANDLE. Once the module's last shutdown has found nothing open, the table's
+ * create functions return ZPSDK_HOST_NOT_INITIALIZED until the module is initialised again. */
 ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
 
 /* Makes the user handle that zpsdk_dsp_feature_audio_begin asks for. Any number of streams and

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "common/zpsdk_dsp/dsp_registry.h"
 #include "common/zpsdk_dsp/dsp_result.h"
@@ -27,6 +29,10 @@ std::atomic<std::uint32_t> initializeCount;
 const ManagerHandle* host = nullptr;
 HostLinks links;
 std::optional<void*> interfaceRegistration;
+
+// Shared by the stream functions while they run. A shutdown that may take the module down holds it
+// alone, from its question for users until the module is down.
+std::shared_mutex goingDown;
 
 constexpr std::array kServices{
     Service{[] { return zpsdk_manager_initialize(host); }, kHostService.stop},
@@ -86,6 +92,7 @@ ResultCode zpsdk_dsp_shutdown_callback() {
     return outcomeOf(Package::dsp, [] {
         const SpinLockGuard guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
+        const std::lock_guard alone(goingDown);
         shutDown();
     });
 }
@@ -165,6 +172,7 @@ void countDown() {
         --initializeCount;
         return;
     }
+    const std::lock_guard alone(goingDown);
     const std::uint32_t users = askForUsers();
     require(users == 0, users);
     shutDown();
@@ -178,6 +186,10 @@ std::uint32_t zpsdk_dsp_is_initialized() {
 
 const HostLinks& hostLinks() {
     return links;
+}
+
+std::shared_lock<std::shared_mutex> keepingUp() {
+    return std::shared_lock(goingDown);
 }
 
 }  // namespace zpsdk

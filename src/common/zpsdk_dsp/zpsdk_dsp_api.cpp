@@ -66,18 +66,19 @@ ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
 template <typename Admit, typename Work>
 ResultCode exported(const char* name, Admit admit, Work work, Site site = Site::here()) {
     traceCall(name);
-    Site arose = site;
-    const auto admitted = [&] {
-        require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
-        admit();
-    };
-    ResultCode result = outcomeOf(Package::dsp, admitted, &arose);
-    if (result == kOk) {
-        const ResultCode raw = outcomeOf(Package::dsp, work, &arose);
-        result = zpsdk_dsp_map_result(raw);
-        hostLinks().errors->set(result, raw, name, nullptr);
-    }
-    return report(kSource, result, lineToLog(site, arose));
+    return catchingFailures(
+        kSource,
+        [&] {
+            const auto up = keepingUp();
+            require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
+            admit();
+            Site arose = site;
+            const ResultCode raw = outcomeOf(Package::dsp, work, &arose);
+            const ResultCode result = zpsdk_dsp_map_result(raw);
+            hostLinks().errors->set(result, raw, name, nullptr);
+            require(result == kOk, result, arose);
+        },
+        site);
 }
 
 void requireHostsConsent(ResultCode answer, Site site = Site::here()) {

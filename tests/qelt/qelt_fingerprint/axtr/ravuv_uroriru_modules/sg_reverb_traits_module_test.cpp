@@ -60,15 +60,26 @@ TEST(ReverbTraits, EachChannelGivesWhatItGivesAlone) {
     }
 }
 
-// After a reset every channel starts again as it did after initialisation.
+// From initialisation, and again after a reset, each channel starts as it would alone.
 TEST(ReverbTraits, AResetStartsEveryChannelAfresh) {
+    const Channels blocks[]{{Signal(257, 3), Signal(257, 5)},
+                            {Signal(257, 7), Signal(257, 2)},
+                            {Signal(257, 1), Signal(257, 9)}};
+    Frames alone(std::size(blocks));  // both channels side by side, as a stereo frame holds them
+    for (const std::size_t channel : {0, 1}) {
+        CReverbTraitsModule single({});
+        ASSERT_EQ(initialize(single), ESGStatus::success);
+        for (std::size_t i = 0; i < std::size(blocks); ++i) {
+            const Frame frame = outputFor(single, {blocks[i][channel]});
+            alone[i].insert(alone[i].end(), frame.begin(), frame.end());
+        }
+    }
+    ASSERT_THAT(alone.back(), Each(Gt(0)));
+
     CReverbTraitsModule module({});
     StreamSpec stereo = streamFor(module);
     stereo.channelConfig = ESGChannelConfig::stereo;
     ASSERT_EQ(module.initialize(stereo), ESGStatus::success);
-    const Channels blocks[]{{Signal(257, 3), Signal(257, 5)},
-                            {Signal(257, 7), Signal(257, 2)},
-                            {Signal(257, 1), Signal(257, 9)}};
     const auto run = [&] {
         Frames frames;
         for (const Channels& block : blocks) {
@@ -76,10 +87,9 @@ TEST(ReverbTraits, AResetStartsEveryChannelAfresh) {
         }
         return frames;
     };
-    const Frames first = run();
-    EXPECT_THAT(first.back(), Each(Gt(0)));
+    EXPECT_EQ(run(), alone);
     ASSERT_EQ(module.reset(), ESGStatus::success);
-    EXPECT_EQ(run(), first);
+    EXPECT_EQ(run(), alone);
 }
 
 TEST(CircularBuffer, KeepsTheNewestFramesThroughAResize) {

@@ -1,0 +1,134 @@
+// The last shutdown against a stream or a session that another thread opens at the same moment.
+// Either may come first; what must never be is one that is open on a module that went down.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+
+#include "zpsdk/dsp.h"
+#include "zpsdk/dsp_interface.h"
+#include "zpsdk/host.h"
+
+namespace {
+
+// Each round starts the module and stops it again: a few milliseconds, about ten under TSan.
+constexpr int kRounds = 100;
+
+// What a shutdown refused for users gives: the host of zpsdk/host.h answers 1.
+constexpr zpsdk_result kInUse = 0x90a10001;
+
+struct Opened {
+    zpsdk_result code = ZPSDK_SUCCESS;
+    std::function<zpsdk_result()> finish;  // ends what was opened and closes it
+};
+
+// TVR5 takes long to open, which widens the race.
+Opened openStream(const zpsdk_dsp_interface& /*table*/, void* user) {
+    DspFeatureHandle* stream = nullptr;
+    const zpsdk_result code = zpsdk_dsp_feature_audio_begin(user, "TVR5", 44100, 16, 2, &stream);
+    return {code, [stream] {
+                const zpsdk_result ended = zpsdk_dsp_feature_end_of_write(stream);
+                const zpsdk_result released = zpsdk_dsp_feature_release(stream);
+                return ended != ZPSDK_SUCCESS ? ended : released;
+            }};
+}
+
+Opened finishing(const zpsdk_dsp_interface& table, zpsdk_result code, DspInterfaceHandle* session) {
+    return {code, [table, session] {
+                std::uint32_t endFlags = 0;
+                const zpsdk_result ended = table.end_of_write(session, &endFlags);
+                const zpsdk_result released = table.release_session(session);
+                return ended != ZPSDK_SUCCESS ? ended : released;
+            }};
+}
+
+Opened openPcmSession(const zpsdk_dsp_interface& table, void* /*user*/) {
+    DspInterfaceHandle* session = nullptr;
+    const zpsdk_result code = table.create_pcm_session(
+        ZPSDK_DSP_ID_TVR5, 44100, ZPSDK_DSP_FORMAT_SIGNED_16, 2, 0, nullptr, nullptr, &session);
+    return finishing(table, code, session);
+}
+
+Opened openFrameSession(const zpsdk_dsp_interface& table, void* /*user*/) {
+    DspInterfaceHandle* session = nullptr;
+    const zpsdk_result code =
+        table.create_frame_session(ZPSDK_DSP_ID_KELBRAND, 2, 1, 0, nullptr, nullptr, &session);
+    return finishing(table, code, session);
+}
+
+struct Opening {
+    const char* label;
+    Opened (*open)(const zpsdk_dsp_interface& table, void* user);
+    zpsdk_result onceDown;  // what opening gives when the shutdown came first
+};
+
+// Runs both at once, the second up to three yields after the first, so that the rounds fall on
+// different moments of the first. Which one comes first is left open.
+template <typename First, typename Second>
+void race(int round, First first, Second second) {
+    std::latch start(2);
+    const std::jthread one([&] {
+        start.arrive_and_wait();
+        first();
+    });
+    const std::jthread other([&] {
+        start.arrive_and_wait();
+        for (int yield = 0; yield < round % 4; ++yield) {
+            std::this_thread::yield();
+        }
+        second();
+    });
+}
+
+class LastShutdown : public testing::TestWithParam<Opening> {
+protected:
+    LastShutdown() { EXPECT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS); }
+    ~LastShutdown() override { zpsdk_manager_handle_release(user); }
+
+    // The host's copy of the table goes with the module.
+    zpsdk_dsp_interface startUp() {
+        const void* table = nullptr;
+        EXPECT_EQ(zpsdk_dsp_initialize(manager), ZPSDK_SUCCESS);
+        EXPECT_EQ(manager->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &table),
+                  ZPSDK_SUCCESS);
+        return table != nullptr ? *static_cast<const zpsdk_dsp_interface*>(table)
+                                : zpsdk_dsp_interface{};
+    }
+
+    const ManagerHandle* manager = zpsdk_host_manager();
+    void* user = nullptr;
+};
+
+TEST_P(LastShutdown, AgainstAnOpeningEitherComesFirstAndTheOtherIsRefused) {
+    const Opening& opening = GetParam();
+    for (int round = 0; round < kRounds; ++round) {
+        const zpsdk_dsp_interface table = startUp();
+        Opened opened;
+        zpsdk_result shutDown = ZPSDK_SUCCESS;
+        race(
+            round, [&] { opened = opening.open(table, user); },
+            [&] { shutDown = zpsdk_dsp_shutdown(); });
+
+        if (opened.code == ZPSDK_SUCCESS) {
+            ASSERT_EQ(shutDown, kInUse) << "round " << round;
+            EXPECT_GT(zpsdk_host_start_count(), 0U);
+            EXPECT_EQ(opened.finish(), ZPSDK_SUCCESS);
+            ASSERT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+        } else {
+            ASSERT_EQ(opened.code, opening.onceDown) << "round " << round;
+            ASSERT_EQ(shutDown, ZPSDK_SUCCESS);
+        }
+        ASSERT_EQ(zpsdk_host_start_count(), 0U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, LastShutdown,
+    testing::Values(Opening{"Stream", openStream, ZPSDK_DSP_NOT_INITIALIZED},
+                    Opening{"PcmSession", openPcmSession, ZPSDK_HOST_NOT_INITIALIZED},
+                    Opening{"FrameSession", openFrameSession, ZPSDK_HOST_NOT_INITIALIZED}),
+    [](const auto& each) { return std::string(each.param.label); });
+
+}  // namespace
