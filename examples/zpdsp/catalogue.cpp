@@ -36,6 +36,7 @@ constexpr std::uint32_t kTessimoLowestRate = 87;
 constexpr std::uint32_t kTessimoHighestRate = 500'000;
 constexpr std::uint32_t kLargestResamplingTerm = 1000;
 constexpr std::uint32_t kExtractorRate = 44100;
+constexpr std::uint32_t kChromaRate = 5512;
 
 // The classifier's hop in frames: a frame of analysis is two of them.
 constexpr std::uint32_t classifierHop(std::uint32_t rate) {
@@ -75,7 +76,8 @@ const auto kAlgorithms = std::to_array<Algorithm>({
     {"TVR5", "timbre, key, rhythm and loudness features", true, kTvr5Rates, RateRule::listed, 0,
      false, 0, kTvr5Least},
     {"FEXModule", "spectral envelope, flatness and tempo", true, {}, RateRule::simpleTo44100},
-    {"Chroma", "strength of the twelve pitch classes over time", true, kChromaRates},
+    {"Chroma", "strength of the twelve pitch classes over time", true, kChromaRates,
+     RateRule::simpleTo5512},
     {kClassifierName.data(), "silence, speech or music, and transitions", true, kClassifierRates,
      RateRule::listed, 0, false, 2},
     {"Kelbrand", "takes no audio: it paces placeholder blocks", false, {}},
@@ -89,17 +91,27 @@ std::string describeRates(const Algorithm& algorithm) {
     if (!algorithm.takesAudio) {
         return "none";
     }
-    switch (algorithm.rule) {
-        case RateRule::tessimo: return "any from 87 to 500000";
-        case RateRule::simpleTo44100:
-            return "any whose ratio to 44100 in lowest terms has no term above 1000";
-        case RateRule::listed: break;
-    }
     std::ostringstream rates;
     for (const std::uint32_t rate : algorithm.rates) {
         rates << (rate == algorithm.rates.front() ? "" : " ") << rate;
     }
+    switch (algorithm.rule) {
+        case RateRule::tessimo: rates << "any from 87 to 500000"; break;
+        case RateRule::simpleTo44100:
+            rates << "any whose ratio to 44100 in lowest terms has no term above 1000";
+            break;
+        case RateRule::simpleTo5512: rates << ", or any other of a simple ratio to 5512"; break;
+        case RateRule::listed: break;
+    }
     return rates.str();
+}
+
+// Whether the module resamples from one rate to the other, which it does by a ratio of terms up to
+// 1000.
+bool simpleRatio(std::uint32_t rate, std::uint32_t target) {
+    const std::uint32_t common = std::gcd(rate, target);
+    return rate != 0 && rate / common <= kLargestResamplingTerm &&
+           target / common <= kLargestResamplingTerm;
 }
 
 std::uint32_t leastMs(const Algorithm& algorithm, const Audio& audio) {
@@ -143,11 +155,10 @@ std::span<const Algorithm> allAlgorithms() {
 bool takesRate(const Algorithm& algorithm, std::uint32_t rate) {
     switch (algorithm.rule) {
         case RateRule::tessimo: return rate >= kTessimoLowestRate && rate <= kTessimoHighestRate;
-        case RateRule::simpleTo44100: {
-            const std::uint32_t common = std::gcd(rate, kExtractorRate);
-            return rate != 0 && rate / common <= kLargestResamplingTerm &&
-                   kExtractorRate / common <= kLargestResamplingTerm;
-        }
+        case RateRule::simpleTo44100: return simpleRatio(rate, kExtractorRate);
+        case RateRule::simpleTo5512:
+            return rate == 11025 || rate == 22050 || rate == 44100 ||
+                   simpleRatio(rate, kChromaRate);
         case RateRule::listed:
             return std::ranges::find(algorithm.rates, rate) != algorithm.rates.end();
     }

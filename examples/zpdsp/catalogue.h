@@ -15,6 +15,7 @@ enum class RateRule {
     listed,         // none
     tessimo,        // any from 87 Hz to 500 kHz (and most up to 11.2896 MHz)
     simpleTo44100,  // any whose ratio to 44100 Hz, in lowest terms, has no term above 1000
+    simpleTo5512,   // likewise for 5512 Hz, and 11025, 22050 and 44100 Hz, of which it is a part
 };
 
 // TVR5 pads the end of a stream by an amount that shrinks as the audio grows, so a length may give
