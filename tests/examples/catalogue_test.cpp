@@ -197,7 +197,7 @@ std::vector<Algorithm> withAudio() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Zpdsp, EveryRow, testing::ValuesIn(example::allAlgorithms()), nameOf);
-INSTANTIATE_TEST_SUITE_P(Zpdsp, EveryRowWithAudio, testing::ValuesIn(withAudio()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryRow, testing::ValuesIn(example::allAlgorithms()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryRowWithAudio, testing::ValuesIn(withAudio()), nameOf);
 
 }  // namespace

@@ -47,9 +47,10 @@ cut() {
     head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
 }
 
-# Documents that give their computing times differ in nothing else from run to run.
+# Documents that give their computing times differ in nothing else from run to run. A time of 0 is
+# left out, so the whole element goes.
 timeless() {
-    sed 's/_TIME UNITS="ms">[0-9]*</_TIME UNITS="ms"></g'
+    sed -E 's#<(COMP|TOTAL)_TIME UNITS="ms">[0-9]*</\1_TIME>##g'
 }
 
 command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME are needed"
@@ -72,6 +73,18 @@ done <list
 
 prints '<FP_BLOCK ' QUOR-Q-3s-MQ "$clip"
 "$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out
+
+# What every command prints for one file, to the byte but for the two computing times, one element
+# to a line: the clip, a second of digital silence and the clip again, in which ACR finds a change of
+# channel and one of content. SoX copies the samples unchanged. A change that is meant is taken by
+# writing the new output over the known one.
+silence gap.wav 22050 1 1
+sox -R "$clip" gap.wav "$clip" twice.wav
+for name in "${algorithms[@]}"; do
+    echo "\$ zpdsp $name twice.wav"
+    "$zpdsp" "$name" twice.wav | timeless | sed 's/></>\n</g'
+done >outputs.txt
+diff -u "$2/tests/examples/zpdsp_outputs.txt" outputs.txt || fail "zpdsp prints otherwise than it did"
 
 # Stray arguments.
 for arguments in "--list extra" "--help extra" "--version extra" "" "ACR" "ACR a.wav b.wav"; do
