@@ -43,48 +43,95 @@ constexpr std::uint32_t classifierHop(std::uint32_t rate) {
     return rate <= 16000 ? 256 : 1024;
 }
 
-// The least audio is the top of a narrow range over the rates, rounded up to 10 ms.
+// A least audio that holds at every rate is the top of a narrow range, rounded up to 10 ms.
 const auto kAlgorithms = std::to_array<Algorithm>({
-    {"QUOR-Q-3s-MQ", "query fingerprint, 3 s blocks, medium quality", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-3s-VLQ", "query fingerprint, 3 s blocks, very low quality", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-3s-LQ", "query fingerprint, 3 s blocks, low quality", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-3s-HQ", "query fingerprint, 3 s blocks, high quality", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-3s-VHQ", "query fingerprint, 3 s blocks, very high quality", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-1.5s-LQ", "query fingerprint, 1.5 s blocks joined in pairs", true, kQuorRates,
-     RateRule::listed, 3350},
-    {"QUOR-Q-6s-MQ", "query fingerprint, 6 s blocks, medium quality", true, kQuorRates,
-     RateRule::listed, 6690},
-    {"QUOR-R", "reference fingerprint of a whole recording", true, kQuorRates, RateRule::listed,
-     2650, true},
-    {"MicroQUOR-Q", "small query fingerprint of a whole recording", true, kQuorRates,
-     RateRule::listed, 390},
-    {"NanoQUOR-Q", "tiny query fingerprint of a whole recording", true, kQuorRates,
-     RateRule::listed, 390},
-    {"Tessimo-Q",
-     "30 numbers for the first 14 s of sound",
-     true,
-     {},
-     RateRule::tessimo,
-     4000,
-     true},
-    {"Tessimo-R", "the same as a reference document", true, {}, RateRule::tessimo, 4000, true},
-    {"TVR5", "timbre, key, rhythm and loudness features", true, kTvr5Rates, RateRule::listed, 0,
-     false, 0, kTvr5Least},
-    {"FEXModule", "spectral envelope, flatness and tempo", true, {}, RateRule::simpleTo44100},
-    {"Chroma", "strength of the twelve pitch classes over time", true, kChromaRates,
-     RateRule::simpleTo5512},
-    {kClassifierName.data(), "silence, speech or music, and transitions", true, kClassifierRates,
-     RateRule::listed, 0, false, 2},
-    {"Kelbrand", "takes no audio: it paces placeholder blocks", false, {}},
-    {"Lumo12Tones", "has no engine in this module", false, {}},
-    {"Patch", "has no engine in this module", false, {}},
-    {"Patch-Classifier", "has no engine in this module", false, {}},
-    {"Patch-LowContrast", "has no engine in this module", false, {}},
+    {.name = "QUOR-Q-3s-MQ",
+     .purpose = "query fingerprint, 3 s blocks, medium quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-VLQ",
+     .purpose = "query fingerprint, 3 s blocks, very low quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-LQ",
+     .purpose = "query fingerprint, 3 s blocks, low quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-HQ",
+     .purpose = "query fingerprint, 3 s blocks, high quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-VHQ",
+     .purpose = "query fingerprint, 3 s blocks, very high quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-1.5s-LQ",
+     .purpose = "query fingerprint, 1.5 s blocks joined in pairs",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-6s-MQ",
+     .purpose = "query fingerprint, 6 s blocks, medium quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 6690},
+    {.name = "QUOR-R",
+     .purpose = "reference fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 2650,
+     .counting = Counting::sound},
+    {.name = "MicroQUOR-Q",
+     .purpose = "small query fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 390},
+    {.name = "NanoQUOR-Q",
+     .purpose = "tiny query fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 390},
+    {.name = "Tessimo-Q",
+     .purpose = "30 numbers for the first 14 s of sound",
+     .takesAudio = true,
+     .rule = RateRule::tessimo,
+     .leastMs = 4000,
+     .counting = Counting::fromFirstSound},
+    {.name = "Tessimo-R",
+     .purpose = "the same as a reference document",
+     .takesAudio = true,
+     .rule = RateRule::tessimo,
+     .leastMs = 4000,
+     .counting = Counting::fromFirstSound},
+    {.name = "TVR5",
+     .purpose = "timbre, key, rhythm and loudness features",
+     .takesAudio = true,
+     .rates = kTvr5Rates,
+     .table = kTvr5Least},
+    {.name = "FEXModule",
+     .purpose = "spectral envelope, flatness and tempo",
+     .takesAudio = true,
+     .rule = RateRule::simpleTo44100},
+    {.name = "Chroma",
+     .purpose = "strength of the twelve pitch classes over time",
+     .takesAudio = true,
+     .rates = kChromaRates,
+     .rule = RateRule::simpleTo5512},
+    {.name = kClassifierName.data(),
+     .purpose = "silence, speech or music, and transitions",
+     .takesAudio = true,
+     .rates = kClassifierRates,
+     .leastHops = 2},
+    {.name = "Kelbrand", .purpose = "takes no audio: it paces placeholder blocks"},
+    {.name = "Lumo12Tones", .purpose = "has no engine in this module"},
+    {.name = "Patch", .purpose = "has no engine in this module"},
+    {.name = "Patch-Classifier", .purpose = "has no engine in this module"},
+    {.name = "Patch-LowContrast", .purpose = "has no engine in this module"},
 });
 
 std::string describeRates(const Algorithm& algorithm) {
@@ -209,14 +256,17 @@ std::string explainNoResult(const Algorithm& algorithm, const Audio& audio,
     std::ostringstream problem;
     problem << std::fixed << std::setprecision(2) << algorithm.name << " has no result for "
             << audio.name << ": ";
+    const std::string_view what = algorithm.counting == Counting::audio ? "" : " of sound";
     if ((endFlags & ZPSDK_DSP_END_SILENT) != 0) {
-        problem << "the module found the " << audio.secondsRead << " s read silent, or with less "
-                << "than the " << least << " of sound it needs";
-    } else if (algorithm.ofSound) {
+        problem << "the module found the " << audio.secondsRead << " s read silent";
+        if (algorithm.counting != Counting::audio) {
+            problem << ", or with less than the " << least << what << " it needs";
+        }
+    } else if (algorithm.counting == Counting::fromFirstSound) {
         problem << "the audio is too short; it needs " << least << " from the first sound, "
                 << "and ends at " << audio.secondsRead << " s";
     } else {
-        problem << "the audio is too short, " << audio.secondsRead << " s of the " << least
+        problem << "the audio is too short, " << audio.secondsRead << " s of the " << least << what
                 << " it needs";
     }
     return problem.str();

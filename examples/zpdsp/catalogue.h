@@ -18,6 +18,13 @@ enum class RateRule {
     simpleTo5512,   // likewise for 5512 Hz, and 11025, 22050 and 44100 Hz, of which it is a part
 };
 
+// What the least audio counts.
+enum class Counting {
+    audio,
+    sound,           // not silence
+    fromFirstSound,  // audio from the end of the leading silence
+};
+
 // TVR5 pads the end of a stream by an amount that shrinks as the audio grows, so a length may give
 // no result where a shorter one gives one. Its least audio is the least from which every length
 // does, which the rate and the channels set.
@@ -30,12 +37,12 @@ struct LeastAtRate {
 struct Algorithm {
     const char* name;
     const char* purpose;
-    bool takesAudio;
+    bool takesAudio = false;
     std::span<const std::uint32_t> rates;
     RateRule rule = RateRule::listed;
     // The least audio that gives a result, the first of these that is set; with none, any will do.
-    std::uint32_t leastMs = 0;           // at every rate
-    bool ofSound = false;                // counted from the first sound
+    std::uint32_t leastMs = 0;  // at every rate
+    Counting counting = Counting::audio;
     std::uint32_t leastHops = 0;         // of the classifier, whose hop the rate sets
     std::span<const LeastAtRate> table;  // for every rate that it takes
 };
