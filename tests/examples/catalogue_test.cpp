@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,7 +165,6 @@ TEST_P(EveryRow, OpensAtTheRatesItGivesAndAtNoOther) {
     }
 }
 
-// The figures that hold at every rate are rounded up to 10 ms, the others are exact.
 class EveryRowWithAudio : public EveryRow {};
 
 TEST_P(EveryRowWithAudio, GivesAResultAtItsLeastAudioAndNoneJustBelow) {
@@ -172,10 +174,11 @@ TEST_P(EveryRowWithAudio, GivesAResultAtItsLeastAudioAndNoneJustBelow) {
             const Bytes enough = sound(rate, channels, least);
             EXPECT_TRUE(module.givesResult(GetParam(), rate, channels, enough))
                 << least << " frames at " << rate << " Hz, " << channels << " channels";
+            // The figures that hold at every rate are rounded up to 10 ms, the others are exact.
             const std::uint64_t less = GetParam().leastMs != 0 ? rate / 100 : 1;
             if (least > less) {
-                const Bytes tooLittle(enough.begin(), enough.end() - static_cast<std::ptrdiff_t>(
-                                                                         less * 2 * channels));
+                Bytes tooLittle = enough;
+                tooLittle.resize((least - less) * 2 * channels);
                 EXPECT_FALSE(module.givesResult(GetParam(), rate, channels, tooLittle))
                     << least - less << " frames at " << rate << " Hz, " << channels << " channels";
             }
