@@ -6,42 +6,186 @@
 #include <algorithm>
 #include <array>
 #include <iomanip>
+#include <numeric>
 #include <sstream>
 
 namespace example {
 namespace {
 
-constexpr const char* kQuorRates = "8000 11025 16000 22050 24000 32000 44100 48000";
+constexpr auto kQuorRates =
+    std::to_array<std::uint32_t>({8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000});
+constexpr auto kTvr5Rates =
+    std::to_array<std::uint32_t>({11025, 16000, 22050, 24000, 32000, 44100, 48000, 96000});
+constexpr auto kChromaRates = std::to_array<std::uint32_t>({8000, 11025, 22050, 44100});
+constexpr auto kClassifierRates =
+    std::to_array<std::uint32_t>({8000, 11025, 16000, 22050, 32000, 44100, 48000});
 
-// The least audio that gives a result at every rate: the top of the README's range where it gives
-// one.
-constexpr auto kAlgorithms = std::to_array<Algorithm>({
-    {"QUOR-Q-3s-MQ", "query fingerprint, 3 s blocks, medium quality", kQuorRates, "3.35 s"},
-    {"QUOR-Q-3s-VLQ", "query fingerprint, 3 s blocks, very low quality", kQuorRates, "3.35 s"},
-    {"QUOR-Q-3s-LQ", "query fingerprint, 3 s blocks, low quality", kQuorRates, "3.35 s"},
-    {"QUOR-Q-3s-HQ", "query fingerprint, 3 s blocks, high quality", kQuorRates, "3.35 s"},
-    {"QUOR-Q-3s-VHQ", "query fingerprint, 3 s blocks, very high quality", kQuorRates, "3.35 s"},
-    {"QUOR-Q-1.5s-LQ", "query fingerprint, 1.5 s blocks joined in pairs", kQuorRates, "3.35 s"},
-    {"QUOR-Q-6s-MQ", "query fingerprint, 6 s blocks, medium quality", kQuorRates, "6.7 s"},
-    {"QUOR-R", "reference fingerprint of a whole recording", kQuorRates, "2.7 s of sound"},
-    {"MicroQUOR-Q", "small query fingerprint of a whole recording", kQuorRates, "0.4 s"},
-    {"NanoQUOR-Q", "tiny query fingerprint of a whole recording", kQuorRates, "0.4 s"},
-    {"Tessimo-Q", "30 numbers for the first 14 s of sound", "almost any from 87 up",
-     "4 s of sound"},
-    {"Tessimo-R", "the same as a reference document", "almost any from 87 up", "4 s of sound"},
-    {"TVR5", "timbre, key, rhythm and loudness features",
-     "11025 16000 22050 24000 32000 44100 48000 96000", "3.5 s"},
-    {"FEXModule", "spectral envelope, flatness and tempo", "8000 to 96000, all the usual ones",
-     "any"},
-    {"Chroma", "strength of the twelve pitch classes over time", "8000 11025 22050 44100", "any"},
-    {kClassifierName.data(), "silence, speech or music, and transitions",
-     "8000 11025 16000 22050 32000 44100 48000", "93 ms"},
-    {"Kelbrand", "takes no audio: it paces placeholder blocks", nullptr, nullptr},
-    {"Lumo12Tones", "has no engine in this module", nullptr, nullptr},
-    {"Patch", "has no engine in this module", nullptr, nullptr},
-    {"Patch-Classifier", "has no engine in this module", nullptr, nullptr},
-    {"Patch-LowContrast", "has no engine in this module", nullptr, nullptr},
+// Found by trying every length up to 4 s, written as zpdsp writes it.
+constexpr auto kTvr5Least = std::to_array<LeastAtRate>({
+    {11025, 16385, 24577},
+    {16000, 49153, 49153},
+    {22050, 49153, 57345},
+    {24000, 65537, 73729},
+    {32000, 98305, 106497},
+    {44100, 114689, 122881},
+    {48000, 147457, 147457},
+    {96000, 294913, 294913},
 });
+
+constexpr std::uint32_t kTessimoLowestRate = 87;
+constexpr std::uint32_t kTessimoHighestRate = 500'000;
+constexpr std::uint32_t kLargestResamplingTerm = 1000;
+constexpr std::uint32_t kExtractorRate = 44100;
+constexpr std::uint32_t kChromaRate = 5512;
+
+// The classifier's hop in frames: a frame of analysis is two of them.
+constexpr std::uint32_t classifierHop(std::uint32_t rate) {
+    return rate <= 16000 ? 256 : 1024;
+}
+
+// A least audio that holds at every rate is the top of a narrow range, rounded up to 10 ms.
+const auto kAlgorithms = std::to_array<Algorithm>({
+    {.name = "QUOR-Q-3s-MQ",
+     .purpose = "query fingerprint, 3 s blocks, medium quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-VLQ",
+     .purpose = "query fingerprint, 3 s blocks, very low quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-LQ",
+     .purpose = "query fingerprint, 3 s blocks, low quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-HQ",
+     .purpose = "query fingerprint, 3 s blocks, high quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-3s-VHQ",
+     .purpose = "query fingerprint, 3 s blocks, very high quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-1.5s-LQ",
+     .purpose = "query fingerprint, 1.5 s blocks joined in pairs",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 3350},
+    {.name = "QUOR-Q-6s-MQ",
+     .purpose = "query fingerprint, 6 s blocks, medium quality",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 6690},
+    {.name = "QUOR-R",
+     .purpose = "reference fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 2650,
+     .counting = Counting::sound},
+    {.name = "MicroQUOR-Q",
+     .purpose = "small query fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 390},
+    {.name = "NanoQUOR-Q",
+     .purpose = "tiny query fingerprint of a whole recording",
+     .takesAudio = true,
+     .rates = kQuorRates,
+     .leastMs = 390},
+    {.name = "Tessimo-Q",
+     .purpose = "30 numbers for the first 14 s of sound",
+     .takesAudio = true,
+     .rule = RateRule::tessimo,
+     .leastMs = 4000,
+     .counting = Counting::fromFirstSound},
+    {.name = "Tessimo-R",
+     .purpose = "the same as a reference document",
+     .takesAudio = true,
+     .rule = RateRule::tessimo,
+     .leastMs = 4000,
+     .counting = Counting::fromFirstSound},
+    {.name = "TVR5",
+     .purpose = "timbre, key, rhythm and loudness features",
+     .takesAudio = true,
+     .rates = kTvr5Rates,
+     .table = kTvr5Least},
+    {.name = "FEXModule",
+     .purpose = "spectral envelope, flatness and tempo",
+     .takesAudio = true,
+     .rule = RateRule::simpleTo44100},
+    {.name = "Chroma",
+     .purpose = "strength of the twelve pitch classes over time",
+     .takesAudio = true,
+     .rates = kChromaRates,
+     .rule = RateRule::simpleTo5512},
+    {.name = kClassifierName.data(),
+     .purpose = "silence, speech or music, and transitions",
+     .takesAudio = true,
+     .rates = kClassifierRates,
+     .leastHops = 2},
+    {.name = "Kelbrand", .purpose = "takes no audio: it paces placeholder blocks"},
+    {.name = "Lumo12Tones", .purpose = "has no engine in this module"},
+    {.name = "Patch", .purpose = "has no engine in this module"},
+    {.name = "Patch-Classifier", .purpose = "has no engine in this module"},
+    {.name = "Patch-LowContrast", .purpose = "has no engine in this module"},
+});
+
+std::string describeRates(const Algorithm& algorithm) {
+    if (!algorithm.takesAudio) {
+        return "none";
+    }
+    std::ostringstream rates;
+    for (const std::uint32_t rate : algorithm.rates) {
+        rates << (rate == algorithm.rates.front() ? "" : " ") << rate;
+    }
+    switch (algorithm.rule) {
+        case RateRule::tessimo: rates << "any from 87 to 500000"; break;
+        case RateRule::simpleTo44100:
+            rates << "any whose ratio to 44100 in lowest terms has no term above 1000";
+            break;
+        case RateRule::simpleTo5512: rates << ", or any other of a simple ratio to 5512"; break;
+        case RateRule::listed: break;
+    }
+    return rates.str();
+}
+
+// Whether the module resamples from one rate to the other, which it does by a ratio of terms up to
+// 1000.
+bool simpleRatio(std::uint32_t rate, std::uint32_t target) {
+    const std::uint32_t common = std::gcd(rate, target);
+    return rate != 0 && rate / common <= kLargestResamplingTerm &&
+           target / common <= kLargestResamplingTerm;
+}
+
+std::uint32_t leastMs(const Algorithm& algorithm, const Audio& audio) {
+    if (algorithm.leastMs != 0) {
+        return algorithm.leastMs;
+    }
+    const std::uint64_t frames = leastFrames(algorithm, audio.sampleRate, audio.channels);
+    return static_cast<std::uint32_t>((frames * 1000 + audio.sampleRate - 1) / audio.sampleRate);
+}
+
+// Rounded up: "46 ms", "2.61 s", "4 s".
+std::string describeLength(std::uint32_t ms) {
+    if (ms < 1000) {
+        return std::to_string(ms) + " ms";
+    }
+    const std::uint32_t hundredths = (ms + 9) / 10;
+    std::ostringstream length;
+    length << hundredths / 100;
+    if (hundredths % 100 != 0) {
+        length << '.' << hundredths / 10 % 10;
+        if (hundredths % 10 != 0) {
+            length << hundredths % 10;
+        }
+    }
+    length << " s";
+    return length.str();
+}
 
 }  // namespace
 
@@ -51,37 +195,79 @@ const Algorithm* findAlgorithm(const char* name) {
     return found != kAlgorithms.end() ? found : nullptr;
 }
 
-void listAlgorithms(std::ostream& out) {
-    const auto writeRow = [&](const Algorithm& row) {
-        out << std::left << std::setw(19) << row.name << std::setw(50) << row.purpose
-            << (row.rates != nullptr ? row.rates : "none") << '\n';
-    };
-    writeRow({"NAME", "WHAT IT GIVES", "RATES (Hz)", nullptr});
-    std::ranges::for_each(kAlgorithms, writeRow);
+std::span<const Algorithm> allAlgorithms() {
+    return kAlgorithms;
 }
 
-std::string explainRefusal(const Algorithm& algorithm, const AudioFile& file) {
+bool takesRate(const Algorithm& algorithm, std::uint32_t rate) {
+    switch (algorithm.rule) {
+        case RateRule::tessimo: return rate >= kTessimoLowestRate && rate <= kTessimoHighestRate;
+        case RateRule::simpleTo44100: return simpleRatio(rate, kExtractorRate);
+        case RateRule::simpleTo5512:
+            return rate == 11025 || rate == 22050 || rate == 44100 ||
+                   simpleRatio(rate, kChromaRate);
+        case RateRule::listed:
+            return std::ranges::find(algorithm.rates, rate) != algorithm.rates.end();
+    }
+    return false;
+}
+
+std::uint64_t leastFrames(const Algorithm& algorithm, std::uint32_t rate, std::uint32_t channels) {
+    if (algorithm.leastMs != 0) {
+        return (std::uint64_t{algorithm.leastMs} * rate + 999) / 1000;
+    }
+    if (algorithm.leastHops != 0) {
+        return std::uint64_t{algorithm.leastHops} * classifierHop(rate);
+    }
+    const auto row = std::ranges::find(algorithm.table, rate, &LeastAtRate::rate);
+    if (row != algorithm.table.end()) {
+        return channels == 1 ? row->monoFrames : row->stereoFrames;
+    }
+    return 0;
+}
+
+void listAlgorithms(std::ostream& out) {
+    const auto writeRow = [&](std::string_view name, std::string_view purpose,
+                              std::string_view rates) {
+        out << std::left << std::setw(19) << name << std::setw(50) << purpose << rates << '\n';
+    };
+    writeRow("NAME", "WHAT IT GIVES", "RATES (Hz)");
+    for (const Algorithm& algorithm : kAlgorithms) {
+        writeRow(algorithm.name, algorithm.purpose, describeRates(algorithm));
+    }
+}
+
+std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
     const std::string name = algorithm.name;
-    if (algorithm.rates == nullptr) {
+    if (!algorithm.takesAudio) {
         return name + " " + algorithm.purpose;
     }
-    if (file.channels() > 2) {
-        return name + " takes one or two channels, not " + std::to_string(file.channels()) +
+    if (audio.channels > 2) {
+        return name + " takes one or two channels, not " + std::to_string(audio.channels) +
                "; mix the file down with: sox IN -c 2 OUT.wav";
     }
-    return name + " does not accept " + std::to_string(file.sampleRate()) +
+    return name + " does not accept " + std::to_string(audio.sampleRate) +
            " Hz; convert the file with: sox IN -r 44100 OUT.wav";
 }
 
-std::string explainNoResult(const Algorithm& algorithm, const AudioFile& file,
+std::string explainNoResult(const Algorithm& algorithm, const Audio& audio,
                             std::uint32_t endFlags) {
+    const std::string least = describeLength(leastMs(algorithm, audio));
     std::ostringstream problem;
-    problem << algorithm.name << " has no result for " << file.name() << ": the audio is ";
+    problem << std::fixed << std::setprecision(2) << algorithm.name << " has no result for "
+            << audio.name << ": ";
+    const std::string_view what = algorithm.counting == Counting::audio ? "" : " of sound";
     if ((endFlags & ZPSDK_DSP_END_SILENT) != 0) {
-        problem << "silent, or has less than the " << algorithm.least << " it needs";
+        problem << "the module found the " << audio.secondsRead << " s read silent";
+        if (algorithm.counting != Counting::audio) {
+            problem << ", or with less than the " << least << what << " it needs";
+        }
+    } else if (algorithm.counting == Counting::fromFirstSound) {
+        problem << "the audio is too short; it needs " << least << " from the first sound, "
+                << "and ends at " << audio.secondsRead << " s";
     } else {
-        problem << "too short, " << std::fixed << std::setprecision(2) << file.secondsRead()
-                << " s of the " << algorithm.least << " it needs";
+        problem << "the audio is too short, " << audio.secondsRead << " s of the " << least << what
+                << " it needs";
     }
     return problem.str();
 }

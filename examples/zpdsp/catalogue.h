@@ -1,20 +1,50 @@
-// What the user is told about each algorithm.
+// What zpdsp knows of each algorithm: what it gives, the rates it takes and the least audio that
+// gives a result, as numbers, and the sentences that are made from them.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "audio_file.h"
-
 namespace example {
+
+// The rates that an algorithm takes besides those it lists.
+enum class RateRule {
+    listed,         // none
+    tessimo,        // any from 87 Hz to 500 kHz (and most up to 11.2896 MHz)
+    simpleTo44100,  // any whose ratio to 44100 Hz, in lowest terms, has no term above 1000
+    simpleTo5512,   // likewise for 5512 Hz, and 11025, 22050 and 44100 Hz, of which it is a part
+};
+
+// What the least audio counts.
+enum class Counting {
+    audio,
+    sound,           // not silence
+    fromFirstSound,  // audio from the end of the leading silence
+};
+
+// TVR5 pads the end of a stream by an amount that shrinks as the audio grows, so a length may give
+// no result where a shorter one gives one. Its least audio is the least from which every length
+// does, which the rate and the channels set.
+struct LeastAtRate {
+    std::uint32_t rate;
+    std::uint32_t monoFrames;
+    std::uint32_t stereoFrames;
+};
 
 struct Algorithm {
     const char* name;
     const char* purpose;
-    const char* rates;  // null for a name that can't be run on a file
-    const char* least;  // the least audio that gives a result, "2.7 s of sound"
+    bool takesAudio = false;
+    std::span<const std::uint32_t> rates;
+    RateRule rule = RateRule::listed;
+    // The least audio that gives a result, the first of these that is set; with none, any will do.
+    std::uint32_t leastMs = 0;  // at every rate
+    Counting counting = Counting::audio;
+    std::uint32_t leastHops = 0;         // of the classifier, whose hop the rate sets
+    std::span<const LeastAtRate> table;  // for every rate that it takes
 };
 
 constexpr std::string_view kClassifierName = "ACR";
@@ -22,13 +52,27 @@ constexpr std::string_view kClassifierName = "ACR";
 // In any case; null for an unknown name.
 const Algorithm* findAlgorithm(const char* name);
 
+std::span<const Algorithm> allAlgorithms();
+
+bool takesRate(const Algorithm& algorithm, std::uint32_t rate);
+
+// In frames of audio at that rate.
+std::uint64_t leastFrames(const Algorithm& algorithm, std::uint32_t rate, std::uint32_t channels);
+
 void listAlgorithms(std::ostream& out);
 
-// The likely reason, and the remedy, if the algorithm doesn't open for this file.
-std::string explainRefusal(const Algorithm& algorithm, const AudioFile& file);
+// What the sentences say of the audio.
+struct Audio {
+    std::string_view name;
+    std::uint32_t sampleRate;
+    std::uint32_t channels;
+    double secondsRead;
+};
+
+// The likely reason, and the remedy, if the algorithm doesn't open for this audio.
+std::string explainRefusal(const Algorithm& algorithm, const Audio& audio);
 
 // Why the audio that was read gave no result, from the stream's ZPSDK_DSP_END_ flags.
-std::string explainNoResult(const Algorithm& algorithm, const AudioFile& file,
-                            std::uint32_t endFlags);
+std::string explainNoResult(const Algorithm& algorithm, const Audio& audio, std::uint32_t endFlags);
 
 }  // namespace example

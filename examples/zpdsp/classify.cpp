@@ -81,7 +81,7 @@ private:
 void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& file) {
     Listener listener(module.table(), file);
     const Session session = module.classify(file.sampleRate(), file.channels(), Listener::receive,
-                                            &listener, explainRefusal(algorithm, file));
+                                            &listener, explainRefusal(algorithm, describe(file)));
     for (auto samples = file.read(kFramesPerWrite); !samples.empty();
          samples = file.read(kFramesPerWrite)) {
         std::uint8_t complete = 0;
@@ -90,7 +90,7 @@ void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& f
               "The audio could not be classified");
     }
     if (!listener.heardAnything()) {
-        throw std::runtime_error(explainNoResult(algorithm, file, 0) + ".");
+        throw std::runtime_error(explainNoResult(algorithm, describe(file), 0) + ".");
     }
 }
 

@@ -7,6 +7,10 @@
 
 namespace example {
 
+inline Audio describe(const AudioFile& file) {
+    return {file.name(), file.sampleRate(), file.channels(), file.secondsRead()};
+}
+
 // Through the exported functions.
 void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFile& file);
 

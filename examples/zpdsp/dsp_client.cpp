@@ -9,7 +9,11 @@ namespace example {
 
 void fail(zpsdk_result result, const std::string& problem) {
     std::ostringstream sentence;
-    sentence << problem << " (result 0x" << std::hex << result << ").";
+    sentence << problem;
+    if (result != ZPSDK_SUCCESS) {
+        sentence << " (result 0x" << std::hex << result << ")";
+    }
+    sentence << '.';
     throw std::runtime_error(sentence.str());
 }
 

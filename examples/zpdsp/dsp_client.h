@@ -11,7 +11,8 @@
 
 namespace example {
 
-// Throws "<problem> (result 0x...).", always or unless the result is success.
+// Throws "<problem> (result 0x...).", always or unless the result is success. Where the module
+// succeeded, as for audio that it found silent, the sentence names no code.
 [[noreturn]] void fail(zpsdk_result result, const std::string& problem);
 void check(zpsdk_result result, const std::string& problem);
 

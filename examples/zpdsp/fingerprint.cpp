@@ -25,7 +25,7 @@ void writeAll(DspFeatureHandle* stream, AudioFile& file) {
 
 void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFile& file) {
     const Stream stream = module.begin(algorithm.name, file.sampleRate(), file.channels(),
-                                       explainRefusal(algorithm, file));
+                                       explainRefusal(algorithm, describe(file)));
     writeAll(stream.get(), file);
 
     std::uint32_t endFlags = 0;
@@ -34,7 +34,7 @@ void printFingerprint(const Module& module, const Algorithm& algorithm, AudioFil
     const bool noResult = result == ZPSDK_SUCCESS || result == ZPSDK_DSP_NO_RESULT ||
                           result == ZPSDK_DSP_TOO_FEW_BLOCKS;
     if (text == nullptr) {
-        fail(result, noResult ? explainNoResult(algorithm, file, endFlags)
+        fail(result, noResult ? explainNoResult(algorithm, describe(file), endFlags)
                               : "The result could not be made");
     }
     std::cout << text << '\n';

@@ -12,7 +12,7 @@ namespace {
 constexpr int kWrongUsage = 2;
 constexpr std::string_view kUsage =
     "usage: zpdsp ALGORITHM FILE\n"
-    "       zpdsp --list | --help | --version\n"
+    "       zpdsp --list | -h | --help | --version\n"
     "\n"
     "Prints the fingerprint, the features or the classes of a WAV, FLAC, Ogg or MP3 file with one\n"
     "or two channels. A FILE of - is standard input. --list names the algorithms and their "
@@ -31,15 +31,23 @@ void analyse(const char* name, const char* path) {
 }
 
 int run(int argc, char** argv) {
-    const std::string_view option = argc == 2 ? argv[1] : "";
-    if (option == "--list") {
-        listAlgorithms(std::cout);
-    } else if (option == "--help") {
-        std::cout << kUsage;
-    } else if (option == "--version") {
-        std::cout << "zpdsp " << zpsdk_dsp_get_version() << " (built " << zpsdk_dsp_get_build_date()
-                  << ")\n";
-    } else if (argc == 3 && !std::string_view(argv[1]).starts_with('-')) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    const bool known =
+        first == "--list" || first == "-h" || first == "--help" || first == "--version";
+    if (first.size() > 1 && first.starts_with('-') && !known) {
+        std::cerr << "zpdsp: There is no option " << first << "; see zpdsp --help.\n";
+        return kWrongUsage;
+    }
+    if (known && argc == 2) {
+        if (first == "--list") {
+            listAlgorithms(std::cout);
+        } else if (first == "--version") {
+            std::cout << "zpdsp " << zpsdk_dsp_get_version() << " (built "
+                      << zpsdk_dsp_get_build_date() << ")\n";
+        } else {
+            std::cout << kUsage;
+        }
+    } else if (argc == 3 && !known) {
         analyse(argv[1], argv[2]);
     } else {
         std::cerr << kUsage;
