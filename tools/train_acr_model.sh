@@ -116,8 +116,12 @@ prepare_measured() {
         mkdir -p "$out.part/$package"
         tracks_of "$package" | while read -r track; do
             local name=${track#"${music_of[$package]}"/}
-            local raw=$out.part/$package/${name//\//-}
-            raw=${raw%.*}.raw
+            # The extension stays in the name, for a package may have x.ogg beside x.mp3.
+            local raw=$out.part/$package/${name//\//-}.raw
+            if [[ -e $raw ]]; then
+                echo "$track: $raw is already taken" >&2
+                return 1
+            fi
             convert "$track" "$raw"
             # two bytes a sample
             (($(stat -c %s "$raw") >= 88200 * shortest_measured_track)) || rm "$raw"
