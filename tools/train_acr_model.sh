@@ -4,7 +4,8 @@
 #
 #   tools/train_acr_model.sh            trains with the chosen variance floor
 #   tools/train_acr_model.sh choose     trains with each candidate floor, and measures each model
-#                                       on the tracks for choosing; the table is left as it was
+#                                       on the tracks for choosing, in a copy of the sources; the
+#                                       table is left as it was, even if this is stopped
 #   tools/train_acr_model.sh measure    measures the model in the tree on the tracks for testing
 #   tools/train_acr_model.sh prepare    only converts the audio of all three sets
 #
@@ -130,17 +131,25 @@ prepare_measured() {
     mv "$out.part" "$out"
 }
 
-# train FLOOR: writes the table for that floor into the tree.
+# train FLOOR [TABLE]: writes the table for that floor into TABLE, by default the tree's.
 train() {
     local trainer=$root/build/release/bin/train_acr_model
     (cd "$audio/training" && "$trainer" --variance-floor "$1" *.raw) |
         clang-format --assume-filename="$table" >"$work/table"
-    cp "$work/table" "$table"
+    cp "$work/table" "${2:-$table}"
 }
 
+# measure SET [SOURCES]: measures the model in SOURCES, by default the tree.
 measure() {
-    build release measure_acr_gaps
-    "$root/build/release/bin/measure_acr_gaps" "$audio/$1"/*/*.raw
+    local sources=${2:-$root}
+    (source "$sources/tools/setup.sh" && build release measure_acr_gaps)
+    "$sources/build/release/bin/measure_acr_gaps" "$audio/$1"/*/*.raw
+}
+
+# copy_sources FOLDER: the files that git tracks in the tree, as they are now.
+copy_sources() {
+    mkdir "$1"
+    git -C "$root" ls-files -z | tar -C "$root" --null --files-from - --create | tar -C "$1" --extract
 }
 
 build release train_acr_model
@@ -152,13 +161,12 @@ train)
 choose)
     prepare_training
     prepare_measured choosing "${choosing[@]}"
-    cp "$table" "$work/kept"
+    copy_sources "$work/sources"
     for candidate in "${candidate_floors[@]}"; do
-        train "$candidate"
+        train "$candidate" "$work/sources/${table#"$root"/}"
         echo "Variance floor $candidate"
-        measure choosing
+        measure choosing "$work/sources"
     done
-    cp "$work/kept" "$table"
     ;;
 measure)
     prepare_measured testing "${testing[@]}"
