@@ -52,6 +52,9 @@ shortest_measured_track=60
 
 voices=(en-us en-gb+f3 en-gb-scotland+m3 en-us+f5)
 text=/usr/share/common-licenses/GPL-3
+text_package=base-files
+# What decodes the audio and speaks the text: the samples depend on their versions too.
+converters=(sox libvorbis0a opus-tools espeak-ng)
 
 need_packages sox libsox-fmt-all opus-tools clang-format "${training_music[@]}" \
     "${training_speech[@]}" "${choosing[@]}" "${testing[@]}"
@@ -131,10 +134,22 @@ prepare_measured() {
     mv "$out.part" "$out"
 }
 
+# Comment lines that name the packages that the training audio came from or went through, with
+# their versions.
+versions() {
+    echo "// on audio that came from, or through, these versions of Debian's packages:"
+    printf '%s\n' "${training_music[@]}" "${training_speech[@]}" "$text_package" "${converters[@]}" |
+        sort -u | xargs dpkg-query -W -f='//     ${Package} ${Version}\n'
+}
+
 # train FLOOR [TABLE]: writes the table for that floor into TABLE, by default the tree's.
 train() {
     local trainer=$root/build/release/bin/train_acr_model
+    versions >"$work/versions"
     (cd "$audio/training" && "$trainer" --variance-floor "$1" *.raw) |
+        awk -v versions="$work/versions" '
+            /^\/\/ Run that script again/ { while ((getline line < versions) > 0) print line }
+            { print }' |
         clang-format --assume-filename="$table" >"$work/table"
     cp "$work/table" "${2:-$table}"
 }
