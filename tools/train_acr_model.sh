@@ -4,7 +4,8 @@
 #
 #   tools/train_acr_model.sh            trains with the chosen variance floor
 #   tools/train_acr_model.sh choose     trains with each candidate floor, and measures each model
-#                                       on the tracks for choosing; the table is left as it was
+#                                       on the tracks for choosing, in a copy of the sources; the
+#                                       table is left as it was, even if this is stopped
 #   tools/train_acr_model.sh measure    measures the model in the tree on the tracks for testing
 #   tools/train_acr_model.sh prepare    only converts the audio of all three sets
 #
@@ -51,6 +52,9 @@ shortest_measured_track=60
 
 voices=(en-us en-gb+f3 en-gb-scotland+m3 en-us+f5)
 text=/usr/share/common-licenses/GPL-3
+text_package=base-files
+# What decodes the audio and speaks the text: the samples depend on their versions too.
+converters=(sox libvorbis0a opus-tools espeak-ng)
 
 need_packages sox libsox-fmt-all opus-tools clang-format "${training_music[@]}" \
     "${training_speech[@]}" "${choosing[@]}" "${testing[@]}"
@@ -116,8 +120,12 @@ prepare_measured() {
         mkdir -p "$out.part/$package"
         tracks_of "$package" | while read -r track; do
             local name=${track#"${music_of[$package]}"/}
-            local raw=$out.part/$package/${name//\//-}
-            raw=${raw%.*}.raw
+            # The extension stays in the name, for a package may have x.ogg beside x.mp3.
+            local raw=$out.part/$package/${name//\//-}.raw
+            if [[ -e $raw ]]; then
+                echo "$track: $raw is already taken" >&2
+                return 1
+            fi
             convert "$track" "$raw"
             # two bytes a sample
             (($(stat -c %s "$raw") >= 88200 * shortest_measured_track)) || rm "$raw"
@@ -126,17 +134,37 @@ prepare_measured() {
     mv "$out.part" "$out"
 }
 
-# train FLOOR: writes the table for that floor into the tree.
-train() {
-    local trainer=$root/build/release/bin/train_acr_model
-    (cd "$audio/training" && "$trainer" --variance-floor "$1" *.raw) |
-        clang-format --assume-filename="$table" >"$work/table"
-    cp "$work/table" "$table"
+# Comment lines that name the packages that the training audio came from or went through, with
+# their versions.
+versions() {
+    echo "// on audio that came from, or through, these versions of Debian's packages:"
+    printf '%s\n' "${training_music[@]}" "${training_speech[@]}" "$text_package" "${converters[@]}" |
+        sort -u | xargs dpkg-query -W -f='//     ${Package} ${Version}\n'
 }
 
+# train FLOOR [TABLE]: writes the table for that floor into TABLE, by default the tree's.
+train() {
+    local trainer=$root/build/release/bin/train_acr_model
+    versions >"$work/versions"
+    (cd "$audio/training" && "$trainer" --variance-floor "$1" *.raw) |
+        awk -v versions="$work/versions" '
+            /^\/\/ Run that script again/ { while ((getline line < versions) > 0) print line }
+            { print }' |
+        clang-format --assume-filename="$table" >"$work/table"
+    cp "$work/table" "${2:-$table}"
+}
+
+# measure SET [SOURCES]: measures the model in SOURCES, by default the tree.
 measure() {
-    build release measure_acr_gaps
-    "$root/build/release/bin/measure_acr_gaps" "$audio/$1"/*/*.raw
+    local sources=${2:-$root}
+    (source "$sources/tools/setup.sh" && build release measure_acr_gaps)
+    "$sources/build/release/bin/measure_acr_gaps" "$audio/$1"/*/*.raw
+}
+
+# copy_sources FOLDER: the files that git tracks in the tree, as they are now.
+copy_sources() {
+    mkdir "$1"
+    git -C "$root" ls-files -z | tar -C "$root" --null --files-from - --create | tar -C "$1" --extract
 }
 
 build release train_acr_model
@@ -148,13 +176,12 @@ train)
 choose)
     prepare_training
     prepare_measured choosing "${choosing[@]}"
-    cp "$table" "$work/kept"
+    copy_sources "$work/sources"
     for candidate in "${candidate_floors[@]}"; do
-        train "$candidate"
+        train "$candidate" "$work/sources/${table#"$root"/}"
         echo "Variance floor $candidate"
-        measure choosing
+        measure choosing "$work/sources"
     done
-    cp "$work/kept" "$table"
     ;;
 measure)
     prepare_measured testing "${testing[@]}"

@@ -2,6 +2,18 @@
 //     train_acr_model --variance-floor 0.7 asterisk-core-sounds-en-wav.raw
 //         colobot-common-sounds.raw espeak-ng.raw fillets-ng-data-cs.raw planetblupi-music-ogg.raw
 //         singularity-music.raw wesnoth-1.16-music.raw
+// on audio that came from, or through, these versions of Debian's packages:
+//     asterisk-core-sounds-en-wav 1.6.1-1
+//     base-files 12.4+deb12u11
+//     colobot-common-sounds 0.2.0-2
+//     espeak-ng 1.51+dfsg-10+deb12u2
+//     fillets-ng-data-cs 1.0.1-1.1
+//     libvorbis0a 1.3.7-1
+//     opus-tools 0.2-1+b1
+//     planetblupi-music-ogg 1.14.2-3
+//     singularity-music 007-2
+//     sox 14.4.2+git20190427-3.5
+//     wesnoth-1.16-music 1:1.16.9-1
 // Run that script again instead of editing this file.
 #include "qelt/qelt_fingerprint/engines/acr/mixture.h"
 
