@@ -134,11 +134,13 @@ void AudioFile::failDamaged() const {
         text << std::fixed << std::setprecision(decimals) << seconds(frames);
         return text.str();
     };
-    while (declared && decimals < kMostDecimals && figure(framesRead_) == figure(*declared)) {
+    // All that was declared may have come, and be wrong.
+    const bool cut = declared.has_value() && framesRead_ < *declared;
+    while (cut && decimals < kMostDecimals && figure(framesRead_) == figure(*declared)) {
         ++decimals;
     }
     std::string sentence = name_ + " is damaged: read " + figure(framesRead_) + " s";
-    if (declared) {
+    if (cut) {
         sentence += " of " + figure(*declared) + " s";
     }
     throw std::runtime_error(sentence + ".");

@@ -14,6 +14,9 @@ namespace {
 // of that size holds over three hours of CD audio.
 constexpr std::uint32_t kPlaceholderBytes = 0x7fff'0000;
 
+// However many channels a header claims.
+constexpr std::size_t kMostBytesPerRead = 1 << 20;
+
 // Format tags of the "fmt " chunk; an extensible one repeats its tag in the first bytes of its
 // GUID.
 constexpr std::uint16_t kIntegerTag = 1;
@@ -126,7 +129,8 @@ public:
     // As many whole frames as have arrived, up to the declared end: what follows it is not audio.
     std::size_t read(std::span<std::int16_t> samples) override {
         const std::size_t frameBytes = format_.sampleBytes * format_.channels;
-        std::size_t frames = samples.size() / format_.channels;
+        std::size_t frames = std::min(samples.size() / format_.channels,
+                                      std::max(kMostBytesPerRead / frameBytes, std::size_t{1}));
         if (declaredFrames_) {
             frames = std::min<std::size_t>(frames, *declaredFrames_ - framesRead_);
         }

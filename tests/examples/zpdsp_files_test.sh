@@ -205,6 +205,9 @@ cat song.ogg song.ogg >same-serial.ogg
 # A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
 perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; print substr($_, 0, $pages[@pages / 2])' \
     song.ogg >page-cut.ogg
+# Whole pages all, but one of them is missing.
+perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
+    print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
 perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.flac >flipped.flac
 id3() {
     printf 'ID3\3\0\0\0\0\1\0%0128d' 0 | tr 0 '\0' && cat "$1"
@@ -262,6 +265,7 @@ mono.ogg whole
 chained.ogg whole
 cut-song.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
 page-cut.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
+page-lost.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 flipped.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
@@ -283,12 +287,14 @@ song.w64 $refused
 song.voc $refused
 EOF
 
-# Standard input is read from the bytes that have come, however few: the first write of a pipe
-# may hold 1 byte of an MP3, or 2 of a FLAC.
-{ head -c 1 song.mp3 && sleep 0.2 && tail -c +2 song.mp3; } | "$zpdsp" NanoQUOR-Q - >piped
+# Standard input is read from the bytes that have come, however few: the first writes of a pipe
+# may hold 1 byte each.
+trickle() {
+    head -c 1 "$1" && sleep 0.2 && head -c 2 "$1" | tail -c 1 && sleep 0.2 && tail -c +3 "$1"
+}
+trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
 "$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "an MP3 that comes 1 byte first differs"
-refuses '^zpdsp: Cannot read FLAC through a pipe' NanoQUOR-Q - \
-    < <(head -c 2 song.flac && sleep 0.2 && tail -c +3 song.flac)
+refuses '^zpdsp: Cannot read FLAC through a pipe' NanoQUOR-Q - < <(trickle song.flac)
 
 # A socket, as inetd and systemd give one, is read as a pipe is.
 perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or die "socketpair: $!";
