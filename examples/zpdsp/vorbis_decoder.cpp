@@ -92,7 +92,7 @@ public:
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return sampleRate_; }
     [[nodiscard]] std::uint32_t channels() const override { return channels_; }
-    // Through a pipe the length is unknown, and the end-of-stream flag tells whether all came.
+    // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
     [[nodiscard]] std::optional<std::int64_t> declaredFrames() const override {
         return std::nullopt;
     }
@@ -110,7 +110,8 @@ public:
             return 0;
         }
         if (got == 0) {
-            // libvorbisfile stops at the end of a stream; what follows must be no page.
+            // The end of the input, of which libvorbisfile may have left some bytes unread: the
+            // last page must have ended its stream.
             for (std::span bytes = input_.peek(1); !bytes.empty(); bytes = input_.peek(1)) {
                 std::array<unsigned char, 4096> rest{};
                 pages_.see(std::span(rest).first(input_.read(rest)));
