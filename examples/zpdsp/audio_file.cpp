@@ -1,11 +1,10 @@
 #include "audio_file.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -15,39 +14,35 @@
 namespace example {
 namespace {
 
-bool isPipe(int descriptor) {
-    return lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+// An ID3v2 tag: 10 bytes of header, the size of the rest in 7-bit bytes, and a footer if a flag
+// says.
+constexpr std::size_t kId3HeaderBytes = 10;
+constexpr unsigned kId3FooterFlag = 0x10;
+
+// What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
+constexpr int kMostDecimals = 6;
+
+bool begins(std::span<const unsigned char> bytes, std::string_view id) {
+    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
 }
 
-// The first bytes in a pipe, which stay there for the decoder: tee(2) copies them into another.
-std::string peek(int descriptor) {
-    std::array<int, 2> copy{};
-    if (pipe2(copy.data(), O_CLOEXEC) != 0) {
-        return {};
+// Tags that any format may carry in front, which say nothing of the audio.
+void skipId3(Input& input) {
+    for (auto header = input.peek(kId3HeaderBytes);
+         header.size() == kId3HeaderBytes && begins(header, "ID3");
+         header = input.peek(kId3HeaderBytes)) {
+        std::size_t size = 0;
+        for (const unsigned char byte : header.last(4)) {
+            size = size << 7 | (byte & 0x7fU);
+        }
+        const bool footer = (header[5] & kId3FooterFlag) != 0;
+        input.skip(kId3HeaderBytes + size + (footer ? kId3HeaderBytes : 0));
     }
-    std::string head(4, '\0');
-    const ssize_t size = tee(descriptor, copy[1], head.size(), 0);
-    head.resize(size > 0 ? std::max<ssize_t>(::read(copy[0], head.data(), size), 0) : 0);
-    close(copy[0]);
-    close(copy[1]);
-    return head;
 }
 
-// The first bytes from the present position of a file, which stays where it is.
-std::string peekAt(int descriptor) {
-    std::string head(4, '\0');
-    const ssize_t size =
-        pread(descriptor, head.data(), head.size(), lseek(descriptor, 0, SEEK_CUR));
-    head.resize(std::max<ssize_t>(size, 0));
-    return head;
-}
-
-// An ID3 tag, or the sync bits of a frame.
-bool looksLikeMp3(std::string_view head) {
-    const auto byte = [&](std::size_t index) {
-        return index < head.size() ? static_cast<unsigned char>(head[index]) : 0;
-    };
-    return head.starts_with("ID3") || (byte(0) == 0xff && (byte(1) & 0xe0) == 0xe0);
+// The sync bits of a frame.
+bool looksLikeMp3(std::span<const unsigned char> head) {
+    return head.size() >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
 }
 
 }  // namespace
@@ -59,42 +54,96 @@ AudioFile::AudioFile(const std::string& path)
         throw std::runtime_error("Cannot open " + name_ + ": " + std::strerror(errno) + ".");
     }
     const int descriptor = bytes_ != nullptr ? fileno(bytes_.get()) : STDIN_FILENO;
-    const bool fromPipe = isPipe(descriptor);  // asked first: a failed open closes the descriptor
-    const std::string head = fromPipe ? peek(descriptor) : peekAt(descriptor);
-    if (fromPipe && head.starts_with("fLaC")) {
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw std::runtime_error(name_ + " is a directory; give zpdsp one of the files in it.");
+    }
+    // Sockets and terminals as well as pipes.
+    const bool fromPipe = lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    input_ = std::make_unique<Input>(descriptor);
+    decoder_ = openDecoder(fromPipe);
+}
+
+std::unique_ptr<Decoder> AudioFile::openDecoder(bool fromPipe) {
+    skipId3(*input_);
+    const auto head = input_->peek(4);
+    if (fromPipe && begins(head, "fLaC")) {
         throw std::runtime_error(
             "Cannot read FLAC through a pipe; give the file by its name instead.");
     }
-    decoder_ = looksLikeMp3(head) ? openMp3(descriptor) : openWithSndfile(descriptor);
-    if (decoder_ == nullptr) {
-        throw std::runtime_error("Cannot read " + name_ + " as " +
-                                 (fromPipe ? "WAV, Ogg or MP3" : "WAV, FLAC, Ogg or MP3") +
-                                 " audio.");
+    std::unique_ptr<Decoder> decoder;
+    if (begins(head, "RIFF")) {
+        decoder = openWave(*input_);
+    } else if (begins(head, "fLaC")) {
+        decoder = openFlac(*input_);
+    } else if (begins(head, "OggS")) {
+        decoder = openVorbis(*input_);
+    } else if (looksLikeMp3(head)) {
+        decoder = openMp3(*input_);
     }
+    if (decoder == nullptr) {
+        throw std::runtime_error(
+            "Cannot read " + name_ + " as " +
+            (fromPipe ? "WAV, Ogg Vorbis or MP3" : "WAV, FLAC, Ogg Vorbis or MP3") +
+            " audio; convert it with: sox IN -b 16 OUT.wav");
+    }
+    return decoder;
 }
 
+// As many frames as asked for, however the decoder gives them, so that the module is given the
+// same writes from every format and every source.
 std::span<const std::int16_t> AudioFile::read(std::size_t frames) {
     samples_.resize(frames * channels());
-    const std::size_t got = decoder_->read(samples_);
-    framesRead_ += static_cast<std::int64_t>(got);
-    // What follows all the declared audio, such as a tag that the decoder doesn't know, is no loss.
-    const auto declared = decoder_->declaredFrames();
-    const bool whole = declared.has_value() && framesRead_ >= *declared;
-    if (decoder_->failed() ? !whole : got == 0 && framesRead_ < declared.value_or(0)) {
-        failDamaged();
+    std::size_t got = 0;
+    for (std::size_t more = 1; more > 0 && got < frames; got += more) {
+        more = decoder_->read(std::span(samples_).subspan(got * channels()));
+        framesRead_ += static_cast<std::int64_t>(more);
+        checkRead(more == 0);
     }
     return std::span(samples_).first(got * channels());
 }
 
-void AudioFile::failDamaged() const {
-    std::ostringstream sentence;
-    sentence << std::fixed << std::setprecision(1) << name_ << " is damaged: read " << secondsRead()
-             << " s";
-    if (const auto declared = decoder_->declaredFrames(); declared && *declared != kLengthLost) {
-        sentence << " of " << seconds(*declared) << " s";
+void AudioFile::checkRead(bool atEnd) const {
+    if (atEnd && input_->failed()) {
+        throw std::runtime_error("Cannot read " + name_ + ": " + std::strerror(input_->error()) +
+                                 ".");
     }
-    sentence << '.';
-    throw std::runtime_error(sentence.str());
+    switch (decoder_->failure()) {
+        case Failure::none: break;
+        case Failure::damage: failDamaged();
+        case Failure::formatChange: {
+            std::ostringstream sentence;
+            sentence << std::fixed << std::setprecision(1) << name_
+                     << " goes on at another rate or with other channels after " << secondsRead()
+                     << " s, and zpdsp analyses a stream of one kind only.";
+            throw std::runtime_error(sentence.str());
+        }
+    }
+    if (const auto declared = decoder_->declaredFrames();
+        atEnd && declared.has_value() && framesRead_ < *declared) {
+        failDamaged();
+    }
+}
+
+// With as many decimals as tell what was read from what should have been.
+void AudioFile::failDamaged() const {
+    const auto declared = decoder_->declaredFrames();
+    int decimals = 1;
+    const auto figure = [&](std::int64_t frames) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(decimals) << seconds(frames);
+        return text.str();
+    };
+    // All that was declared may have come, and be wrong.
+    const bool cut = declared.has_value() && framesRead_ < *declared;
+    while (cut && decimals < kMostDecimals && figure(framesRead_) == figure(*declared)) {
+        ++decimals;
+    }
+    std::string sentence = name_ + " is damaged: read " + figure(framesRead_) + " s";
+    if (cut) {
+        sentence += " of " + figure(*declared) + " s";
+    }
+    throw std::runtime_error(sentence + ".");
 }
 
 }  // namespace example

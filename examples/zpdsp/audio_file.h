@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoder.h"
+#include "input.h"
 
 namespace example {
 
@@ -24,18 +25,22 @@ public:
     [[nodiscard]] double secondsRead() const { return seconds(framesRead_); }
 
     // At most that many frames, interleaved and valid until the next call. Empty at the end. An
-    // end before the length that the file declares, or a read error before it (anywhere in a file
-    // that declares none), throws "... is damaged".
+    // end before the length that the file declares, or damage that the decoder finds, throws
+    // "... is damaged".
     std::span<const std::int16_t> read(std::size_t frames);
 
 private:
     [[nodiscard]] double seconds(std::int64_t frames) const {
         return static_cast<double>(frames) / sampleRate();
     }
+    [[nodiscard]] std::unique_ptr<Decoder> openDecoder(bool fromPipe);
+    // Throws for an error of the system's, damage, or an end before the declared length.
+    void checkRead(bool atEnd) const;
     [[noreturn]] void failDamaged() const;
 
     std::string name_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;  // null for standard input
+    std::unique_ptr<Input> input_;
     std::unique_ptr<Decoder> decoder_;
     std::int64_t framesRead_ = 0;
     std::vector<std::int16_t> samples_;

@@ -2,17 +2,24 @@
 // the rate and with the channels of the input, which is read from its present position to its end.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "input.h"
+
 namespace example {
 
-// The length of an input that declares more than it holds, but not how much.
-constexpr std::int64_t kLengthLost = std::numeric_limits<std::int64_t>::max();
+// Why a decoder stopped before the end of its input.
+enum class Failure {
+    none,
+    damage,        // the input is cut or its bytes are wrong
+    formatChange,  // a chained stream goes on at another rate or with other channels
+};
 
 class Decoder {
 public:
@@ -30,17 +37,23 @@ public:
     // Fills the front of `samples` with whole frames and returns their count: 0 at the end.
     virtual std::size_t read(std::span<std::int16_t> samples) = 0;
 
-    // Whether the last read met damage that the decoder could not get past.
-    [[nodiscard]] virtual bool failed() const = 0;
+    // What the last read met that the decoder could not get past.
+    [[nodiscard]] virtual Failure failure() const = 0;
 };
 
-// Both take a descriptor that stays open while the decoder lives, and give null for an input that
-// is not in their formats.
+// Each reads from the input, which outlives it, and gives null for an input that is not in its
+// format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
+std::unique_ptr<Decoder> openWave(Input& input);
+std::unique_ptr<Decoder> openFlac(Input& input);
+std::unique_ptr<Decoder> openVorbis(Input& input);
+// MP3, and the other layers of MPEG audio.
+std::unique_ptr<Decoder> openMp3(Input& input);
 
-// WAV, FLAC, Ogg and what else libsndfile reads. It reads FLAC by seeking, which no pipe can do.
-std::unique_ptr<Decoder> openWithSndfile(int descriptor);
-
-// MP3, and the other layers of MPEG audio, read as they arrive: from a file just as from a pipe.
-std::unique_ptr<Decoder> openMp3(int descriptor);
+// From full scale at ±1, as libraries give floating point. Lossy decoders overshoot full scale,
+// which must clip and not wrap.
+inline std::int16_t toSample(float value) {
+    const float scaled = std::isnan(value) ? 0 : std::clamp(value * 32768, -32768.0F, 32767.0F);
+    return static_cast<std::int16_t>(std::lrint(scaled));
+}
 
 }  // namespace example

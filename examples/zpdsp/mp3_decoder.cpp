@@ -1,9 +1,9 @@
 #include <mpg123.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "decoder.h"
 
@@ -14,19 +14,59 @@ namespace {
 constexpr std::size_t kVbriBodyOffset = 32;
 constexpr std::size_t kVbriFramesOffset = kVbriBodyOffset + 14;
 
-using Handle = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
+// Where libmpg123 loses the stream, the bytes it has taken in but not yet parsed are among these.
+constexpr std::size_t kRecentBytes = 256 * 1024;
 
-// libmpg123 gets no way to seek, so it learns no file size, from which it would guess a length.
-mpg123_ssize_t readInput(void* descriptor, void* bytes, std::size_t size) {
-    ssize_t got = 0;
-    do {
-        got = ::read(*static_cast<const int*>(descriptor), bytes, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
+// The longest frame: layer II at 384 kbit/s and 8 kHz, with padding.
+constexpr std::size_t kMaxFrameBytes = 6913;
+
+using Handle = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
 
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+}
+
+// The bytes of the frame whose header begins `bytes`, or 0 where they begin none.
+std::size_t frameBytes(std::span<const unsigned char> bytes) {
+    // In kbit/s, by bitrate index, for MPEG-1 layers I, II, III, then MPEG-2 layers I and II or
+    // III.
+    static constexpr std::array<std::array<std::uint16_t, 15>, 5> kBitrates{{
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+    }};
+    static constexpr std::array<std::uint32_t, 3> kMpeg1Rates{44100, 48000, 32000};
+    if (bytes.size() < 4 || bytes[0] != 0xff || (bytes[1] & 0xe0) != 0xe0) {
+        return 0;
+    }
+    const unsigned version = (bytes[1] >> 3) & 3U;  // 3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5
+    const unsigned layer = 4 - ((bytes[1] >> 1) & 3U);
+    const unsigned bitrateIndex = bytes[2] >> 4;
+    const unsigned rateIndex = (bytes[2] >> 2) & 3U;
+    // Free format is left out: its frames give no length.
+    if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+        return 0;
+    }
+    const bool mpeg1 = version == 3;
+    const std::uint32_t rate = kMpeg1Rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const std::uint32_t bitrate = 1000 * kBitrates[mpeg1        ? layer - 1
+                                                   : layer == 1 ? 3
+                                                                : 4][bitrateIndex];
+    const std::uint32_t padding = (bytes[2] >> 1) & 1U;
+    if (layer == 1) {
+        return 4 * (12 * bitrate / rate + padding);
+    }
+    return (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
+}
+
+// Whether a frame begins there and is followed by another, or by the end.
+bool frameAt(std::span<const unsigned char> bytes, bool atEnd) {
+    const std::size_t size = frameBytes(bytes);
+    return size > 0 &&
+           (size == bytes.size() ? atEnd
+                                 : frameBytes(bytes.subspan(std::min(size, bytes.size()))) > 0);
 }
 
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.
@@ -40,10 +80,27 @@ std::optional<std::int64_t> vbriLength(mpg123_handle* handle) {
     return std::int64_t{bigEndian32(body + kVbriFramesOffset)} * mpg123_spf(handle);
 }
 
+// Whether the first frame is an Info or Xing frame whose count is 0, which counts nothing.
+bool countsNoFrames(std::span<const unsigned char> bytes) {
+    if (frameBytes(bytes) == 0) {
+        return false;
+    }
+    // The side information that precedes the tag, by version and channel mode.
+    const bool mpeg1 = ((bytes[1] >> 3) & 3U) == 3;
+    const bool mono = (bytes[3] >> 6) == 3;
+    const std::size_t tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    constexpr std::uint32_t kFramesFlag = 1;
+    if (bytes.size() < tag + 12 ||
+        (std::memcmp(&bytes[tag], "Xing", 4) != 0 && std::memcmp(&bytes[tag], "Info", 4) != 0)) {
+        return false;
+    }
+    return (bigEndian32(&bytes[tag + 4]) & kFramesFlag) != 0 && bigEndian32(&bytes[tag + 8]) == 0;
+}
+
 class Mp3Decoder final : public Decoder {
 public:
-    explicit Mp3Decoder(int descriptor)
-        : descriptor_(descriptor), handle_(mpg123_new(nullptr, nullptr), mpg123_delete) {
+    explicit Mp3Decoder(Input& input)
+        : input_(input), handle_(mpg123_new(nullptr, nullptr), mpg123_delete) {
         if (handle_ == nullptr) {
             throw std::bad_alloc();
         }
@@ -55,10 +112,11 @@ public:
         long rate = 0;
         int channels = 0;
         int encoding = 0;
+        const bool countless = countsNoFrames(input_.peek(kMaxFrameBytes));
         if (mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
             !allowSixteenBits(handle) ||
             mpg123_replace_reader_handle(handle, readInput, nullptr, nullptr) != MPG123_OK ||
-            mpg123_open_handle(handle, &descriptor_) != MPG123_OK ||
+            mpg123_open_handle(handle, this) != MPG123_OK ||
             mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
             return false;
         }
@@ -68,9 +126,12 @@ public:
         sampleRate_ = static_cast<std::uint32_t>(rate);
         channels_ = static_cast<std::uint32_t>(channels);
         // By its Info or Xing frame, less the encoder's delay and padding that a LAME tag states,
-        // which the decoder leaves out. Without a file size there is no other length.
-        const off_t length = mpg123_length(handle);
-        declaredFrames_ = length >= 0 ? std::optional<std::int64_t>(length) : vbriLength(handle);
+        // which the decoder leaves out. Without a file size there is no other length. A count of 0
+        // counts nothing.
+        if (const off_t length = mpg123_length(handle); !countless) {
+            declaredFrames_ =
+                length >= 0 ? std::optional<std::int64_t>(length) : vbriLength(handle);
+        }
         return true;
     }
 
@@ -88,16 +149,67 @@ public:
             const int result =
                 mpg123_read(handle_.get(), samples.data(), samples.size_bytes(), &bytes);
             const bool more = result == MPG123_OK || result == MPG123_NEW_FORMAT;
-            failed_ = !more && result != MPG123_DONE;
+            framesRead_ += static_cast<std::int64_t>(bytes / frameBytes);
+            if (!more && result != MPG123_DONE && !readAll() && framesFollow()) {
+                failure_ = Failure::damage;
+            }
             if (bytes > 0 || !more) {
                 return bytes / frameBytes;
             }
         }
     }
 
-    [[nodiscard]] bool failed() const override { return failed_; }
+    [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
+    // libmpg123 gets no way to seek, so it learns no file size, from which it would guess a length.
+    static mpg123_ssize_t readInput(void* decoder, void* bytes, std::size_t size) {
+        auto& self = *static_cast<Mp3Decoder*>(decoder);
+        const std::span read(static_cast<unsigned char*>(bytes),
+                             self.input_.read(std::span(static_cast<unsigned char*>(bytes), size)));
+        auto& recent = self.recent_;
+        recent.insert(recent.end(), read.begin(), read.end());
+        if (recent.size() > 2 * kRecentBytes) {
+            recent.erase(recent.begin(), recent.end() - kRecentBytes);
+        }
+        self.delivered_ += static_cast<std::int64_t>(read.size());
+        return static_cast<mpg123_ssize_t>(read.size());
+    }
+
+    // Whether all the audio that the stream declares is read: a tag that libmpg123 doesn't know,
+    // such as APE's, may follow.
+    [[nodiscard]] bool readAll() const {
+        return declaredFrames_.has_value() && framesRead_ >= *declaredFrames_;
+    }
+
+    // Whether frames follow where libmpg123 lost the stream. Bytes after the last frame that hold
+    // none, such as zeros, end it.
+    bool framesFollow() {
+        const std::int64_t lost = std::max(mpg123_tell_stream(handle_.get()), off_t{0});
+        const auto unparsed = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            delivered_ - lost, 0, static_cast<std::int64_t>(recent_.size())));
+        std::vector<unsigned char> bytes(recent_.end() - static_cast<std::ptrdiff_t>(unparsed),
+                                         recent_.end());
+        std::array<unsigned char, kRecentBytes / 4> more{};
+        for (;;) {
+            const std::size_t got = input_.read(more);
+            bytes.insert(bytes.end(), more.begin(),
+                         more.begin() + static_cast<std::ptrdiff_t>(got));
+            const bool atEnd = got == 0;
+            const std::size_t settled =
+                atEnd ? bytes.size() : bytes.size() - std::min(bytes.size(), 2 * kMaxFrameBytes);
+            for (std::size_t offset = 0; offset < settled; ++offset) {
+                if (frameAt(std::span(bytes).subspan(offset), atEnd)) {
+                    return true;
+                }
+            }
+            if (atEnd) {
+                return false;
+            }
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(settled));
+        }
+    }
+
     static bool allowSixteenBits(mpg123_handle* handle) {
         const long* rates = nullptr;
         std::size_t count = 0;
@@ -112,18 +224,21 @@ private:
         return true;
     }
 
-    int descriptor_;
+    Input& input_;
     Handle handle_;
     std::uint32_t sampleRate_ = 0;
     std::uint32_t channels_ = 0;
     std::optional<std::int64_t> declaredFrames_;
-    bool failed_ = false;
+    std::int64_t framesRead_ = 0;
+    std::vector<unsigned char> recent_;  // the last of the bytes given to libmpg123
+    std::int64_t delivered_ = 0;         // in bytes
+    Failure failure_ = Failure::none;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> openMp3(int descriptor) {
-    auto decoder = std::make_unique<Mp3Decoder>(descriptor);
+std::unique_ptr<Decoder> openMp3(Input& input) {
+    auto decoder = std::make_unique<Mp3Decoder>(input);
     if (!decoder->open()) {
         return nullptr;
     }

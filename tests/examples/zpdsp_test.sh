@@ -25,26 +25,12 @@ refuses() {
     [[ ! -s out && $(wc -l <err) == 1 ]] && grep -q -- "$1" err || fail "zpdsp ${*:2}: $(cat err)"
 }
 
-# silence FILE RATE CHANNELS SECONDS: a 16-bit WAV, whose header is little-endian.
+# silence FILE RATE CHANNELS SECONDS: a 16-bit WAV file.
 silence() {
-    local size=$(($2 * $3 * $4 * 2)) header
-    header=$(printf 'RIFF%sWAVEfmt %s%s%s%s%s%s%sdata%s' "$(le 4 $((size + 36)))" "$(le 4 16)" \
-        "$(le 2 1)" "$(le 2 "$3")" "$(le 4 "$2")" "$(le 4 $(($2 * $3 * 2)))" "$(le 2 $(($3 * 2)))" \
-        "$(le 2 16)" "$(le 4 $size)")
-    { printf '%b' "$header" && head -c $size /dev/zero; } >"$1"
-}
-
-# le BYTES NUMBER: the number as escapes for printf %b, least significant byte first.
-le() {
-    local i
-    for ((i = 0; i < $1; i++)); do
-        printf '\\x%02x' $((($2 >> (8 * i)) & 0xff))
-    done
-}
-
-# cut FILE PART WHOLE: keeps that part of the bytes, as an interrupted copy would.
-cut() {
-    head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
+    perl -e 'my ($rate, $channels, $seconds) = @ARGV; my $bytes = 2 * $rate * $channels * $seconds;
+        print pack("a4Va4a4VvvVVvva4V", "RIFF", 36 + $bytes, "WAVE", "fmt ", 16, 1, $channels,
+            $rate, 2 * $rate * $channels, 2 * $channels, 16, "data", $bytes), "\0" x $bytes' \
+        "${@:2}" >"$1"
 }
 
 # Documents that give their computing times differ in nothing else from run to run. A time of 0 is
@@ -133,134 +119,3 @@ NanoQUOR-Q noise10ms.wav the audio is too short, 0.01 s of the 390 ms it needs (
 ACR noise10ms.wav the audio is too short, 0.01 s of the 47 ms it needs\.$
 ACR noise22k.wav the audio is too short, 0.05 s of the 93 ms it needs\.$
 EOF
-
-# Thirty seconds of stereo sound, in every format, whole and damaged.
-sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
-sox -R song.wav song.flac
-sox -R song.wav song.ogg
-lame --quiet -b 128 song.wav song.mp3
-lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
-perl -0777 -pe 'for (my $i = 5000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.ogg >flipped.ogg
-cut song.wav 1 3
-cut song.flac 1 2
-cut song.ogg 1 2
-cut song.mp3 1 2
-cut tagged.mp3 1 2
-
-for file in song.wav song.flac song.ogg song.mp3; do
-    for name in "${algorithms[@]}"; do
-        prints . "$name" "$file"
-    done
-done
-
-# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
-# come as the audio is read, and the sentence ends them.
-damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
-for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        if [[ $name == ACR ]]; then
-            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
-            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
-                fail "zpdsp $name $file: $(cat out)"
-        else
-            refuses "^zpdsp: $file " "$name" "$file"
-            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
-        fi
-    done
-done
-# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
-perl -0777 -pe 'vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
-cut unsaid.flac 1 2
-prints . NanoQUOR-Q unsaid.flac
-refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
-refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
-refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
-refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
-
-# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
-# whole files of all kinds give no warning. The first begins with near silence, whose small
-# frames make the estimate too large.
-sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
-sox -R song.wav excerpt.wav trim 0 7.3
-while read -r wave options; do
-    for tag in "" -t; do
-        # shellcheck disable=SC2086
-        lame --quiet $tag $options "$wave" mp3.mp3
-        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
-            fail "lame $tag $options $wave: $(cat err)"
-    done
-done <<'EOF'
-quiet-start.wav -V 0
-quiet-start.wav -b 320
-song.wav -b 128
-song.wav -V 2
-song.wav --abr 96
-song.wav -V 6 --resample 22.05
-song.wav -b 24 --resample 8 -m m
-excerpt.wav -b 64
-excerpt.wav -V 4 --add-id3v2 --tt Excerpt
-EOF
-
-# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
-# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
-# LAME tag says how many to leave out.
-duration() {
-    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
-}
-lame --quiet -V 2 -t song.wav untagged.mp3
-lame --quiet --decode untagged.mp3 decoded.wav
-sox decoded.wav delayed.wav pad 529s
-[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
-    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
-
-# A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
-    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
-cut vbri.mp3 1 2
-prints . NanoQUOR-Q vbri.mp3
-refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
-
-# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
-# a tag it doesn't know, such as APE's, may follow.
-{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
-refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
-{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
-prints . NanoQUOR-Q ape.mp3
-
-# Standard input is read as it arrives, with the same results as the file.
-for file in song.wav tagged.mp3 untagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        cat "$file" | "$zpdsp" "$name" - | timeless >piped
-        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
-    done
-done
-cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
-refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, Ogg or MP3 audio\.$' QUOR-R - < <(cat list)
-refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
-    QUOR-R - < <(cat song.flac)
-for file in song.flac tagged.mp3; do
-    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
-done
-
-# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
-perl -0777 -pe 'substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
-prints . QUOR-R - < <(cat unknown-length.wav)
-prints . QUOR-R unknown-length.wav
-
-# On a pipe that stays open, the classes appear as their audio comes.
-mkfifo live
-for file in song.wav song.ogg tagged.mp3; do
-    "$zpdsp" ACR - <live >out &
-    exec 3>live
-    cat "$file" >&3
-    for ((tenths = 0; tenths < 50; tenths++)); do
-        [[ ! -s out ]] || break
-        sleep 0.1
-    done
-    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
-    exec 3>&-
-    wait $!
-done

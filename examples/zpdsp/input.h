@@ -1,0 +1,45 @@
+// The bytes of a file or of standard input, read once from the descriptor as they arrive. A
+// decoder may look at what comes next before it reads it, so that nothing needs to peek at a pipe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace example {
+
+class Input {
+public:
+    // The descriptor stays open while the input lives.
+    explicit Input(int descriptor);
+
+    // The next bytes, which stay to be read: `size` of them, or fewer at the end of the input.
+    std::span<const unsigned char> peek(std::size_t size);
+
+    // Fills the front of `bytes` with what is at hand, waiting only while nothing is: 0 at the end.
+    std::size_t read(std::span<unsigned char> bytes);
+
+    // Reads and forgets up to `size` bytes, as many as there are.
+    void skip(std::size_t size);
+
+    // In bytes from the start.
+    [[nodiscard]] std::int64_t position() const { return position_; }
+
+    // Whether the end was an error of the system's, which errno then gives.
+    [[nodiscard]] bool failed() const { return error_ != 0; }
+    [[nodiscard]] int error() const { return error_; }
+
+private:
+    // Adds what the descriptor has to the bytes at hand; false at the end.
+    bool fetch();
+
+    int descriptor_;
+    std::vector<unsigned char> ahead_;  // read from the descriptor, not yet by the decoder
+    std::size_t next_ = 0;              // in `ahead_`
+    std::int64_t position_ = 0;
+    bool ended_ = false;
+    int error_ = 0;
+};
+
+}  // namespace example

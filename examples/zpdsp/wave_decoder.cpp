@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "decoder.h"
+
+namespace example {
+namespace {
+
+// Writers that don't know the length in advance declare 2 or 4 GiB of data, or none. A real WAV
+// of that size holds over three hours of CD audio.
+constexpr std::uint32_t kPlaceholderBytes = 0x7fff'0000;
+
+// However many channels a header claims.
+constexpr std::size_t kMostBytesPerRead = 1 << 20;
+
+// Format tags of the "fmt " chunk; an extensible one repeats its tag in the first bytes of its
+// GUID.
+constexpr std::uint16_t kIntegerTag = 1;
+constexpr std::uint16_t kFloatTag = 3;
+constexpr std::uint16_t kExtensibleTag = 0xfffe;
+constexpr std::size_t kPlainFormatBytes = 16;
+constexpr std::size_t kExtensibleFormatBytes = 40;
+constexpr std::size_t kSubformatOffset = 24;
+
+// A "fmt " chunk larger than this is no WAV's.
+constexpr std::uint32_t kMaxFormatBytes = 4096;
+
+enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
+
+std::uint32_t littleEndian(std::span<const unsigned char> bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t index = bytes.size(); index-- > 0;) {
+        value = value << 8 | bytes[index];
+    }
+    return value;
+}
+
+bool holds(std::span<const unsigned char> bytes, std::string_view id) {
+    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
+}
+
+struct Format {
+    Encoding encoding;
+    std::uint32_t sampleRate;
+    std::uint32_t channels;
+    std::size_t sampleBytes;
+};
+
+// Integers or floating point, in the block that their width gives; not compressed.
+std::optional<Format> readFormat(std::span<const unsigned char> chunk) {
+    if (chunk.size() < kPlainFormatBytes) {
+        return std::nullopt;
+    }
+    auto tag = static_cast<std::uint16_t>(littleEndian(chunk.first(2)));
+    if (tag == kExtensibleTag && chunk.size() >= kExtensibleFormatBytes) {
+        tag = static_cast<std::uint16_t>(littleEndian(chunk.subspan(kSubformatOffset, 2)));
+    }
+    const std::uint32_t channels = littleEndian(chunk.subspan(2, 2));
+    const std::uint32_t rate = littleEndian(chunk.subspan(4, 4));
+    const std::uint32_t blockBytes = littleEndian(chunk.subspan(12, 2));
+    const std::uint32_t bits = littleEndian(chunk.subspan(14, 2));
+    const std::size_t sampleBytes = bits / 8;
+    if (channels == 0 || rate == 0 || bits % 8 != 0 || blockBytes != channels * sampleBytes) {
+        return std::nullopt;
+    }
+    const auto format = [&](Encoding encoding) {
+        return std::optional(Format{encoding, rate, channels, sampleBytes});
+    };
+    if (tag == kIntegerTag) {
+        switch (bits) {
+            case 8: return format(Encoding::unsigned8);
+            case 16: return format(Encoding::signed16);
+            case 24: return format(Encoding::signed24);
+            case 32: return format(Encoding::signed32);
+            default: return std::nullopt;
+        }
+    }
+    if (tag == kFloatTag) {
+        switch (bits) {
+            case 32: return format(Encoding::float32);
+            case 64: return format(Encoding::float64);
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// As a float at full scale ±1, by the steps of libsndfile, which read WAV for zpdsp before: the
+// samples, and so the results, stay as they were.
+float toFloat(Encoding encoding, const unsigned char* bytes) {
+    const auto integer = [&](std::size_t size) {
+        // The bytes at the top of a 32-bit word, whose sign they then carry.
+        std::uint32_t word = 0;
+        for (std::size_t index = 0; index < size; ++index) {
+            word |= std::uint32_t{bytes[index]} << (8 * (4 - size + index));
+        }
+        return static_cast<float>(static_cast<std::int32_t>(word)) * (1.0F / 2147483648.0F);
+    };
+    switch (encoding) {
+        case Encoding::unsigned8: return static_cast<float>(int{bytes[0]} - 128) * (1.0F / 128);
+        case Encoding::signed16: return integer(2);
+        case Encoding::signed24: return integer(3);
+        case Encoding::signed32: return integer(4);
+        case Encoding::float32: return std::bit_cast<float>(littleEndian(std::span(bytes, 4)));
+        case Encoding::float64: {
+            const std::uint64_t bits = littleEndian(std::span(bytes, 4)) |
+                                       std::uint64_t{littleEndian(std::span(bytes + 4, 4))} << 32;
+            return static_cast<float>(std::bit_cast<double>(bits));
+        }
+    }
+    return 0;
+}
+
+class WaveDecoder final : public Decoder {
+public:
+    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> declaredFrames)
+        : input_(input), format_(format), declaredFrames_(declaredFrames) {}
+
+    [[nodiscard]] std::uint32_t sampleRate() const override { return format_.sampleRate; }
+    [[nodiscard]] std::uint32_t channels() const override { return format_.channels; }
+    [[nodiscard]] std::optional<std::int64_t> declaredFrames() const override {
+        return declaredFrames_;
+    }
+
+    // As many whole frames as have arrived, up to the declared end: what follows it is not audio.
+    std::size_t read(std::span<std::int16_t> samples) override {
+        const std::size_t frameBytes = format_.sampleBytes * format_.channels;
+        std::size_t frames = std::min(samples.size() / format_.channels,
+                                      std::max(kMostBytesPerRead / frameBytes, std::size_t{1}));
+        if (declaredFrames_) {
+            frames = std::min<std::size_t>(frames, *declaredFrames_ - framesRead_);
+        }
+        bytes_.resize(frames * frameBytes);
+        while (held_ < frameBytes && frames > 0) {
+            const std::size_t got = input_.read(std::span(bytes_).subspan(held_));
+            if (got == 0) {
+                return 0;
+            }
+            held_ += got;
+        }
+        const std::size_t whole = held_ / frameBytes;
+        for (std::size_t index = 0; index < whole * format_.channels; ++index) {
+            samples[index] =
+                toSample(toFloat(format_.encoding, &bytes_[index * format_.sampleBytes]));
+        }
+        // The start of a frame whose rest is yet to come.
+        std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(whole * frameBytes),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(held_), bytes_.begin());
+        held_ -= whole * frameBytes;
+        framesRead_ += static_cast<std::int64_t>(whole);
+        return whole;
+    }
+
+    [[nodiscard]] Failure failure() const override { return Failure::none; }
+
+private:
+    Input& input_;
+    Format format_;
+    std::optional<std::int64_t> declaredFrames_;
+    std::int64_t framesRead_ = 0;
+    std::vector<unsigned char> bytes_;
+    std::size_t held_ = 0;  // at the front of `bytes_`
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openWave(Input& input) {
+    if (const auto header = input.peek(12);
+        !holds(header, "RIFF") || !holds(header.subspan(8), "WAVE")) {
+        return nullptr;
+    }
+    input.skip(12);
+    std::optional<Format> format;
+    for (;;) {
+        std::array<unsigned char, 8> chunk{};
+        if (input.peek(chunk.size()).size() < chunk.size()) {
+            return nullptr;
+        }
+        input.read(chunk);
+        const std::uint32_t size = littleEndian(std::span(chunk).last(4));
+        if (holds(chunk, "data")) {
+            if (!format) {
+                return nullptr;
+            }
+            const bool unsaid = size == 0 || size >= kPlaceholderBytes;
+            const auto frames =
+                static_cast<std::int64_t>(size / (format->sampleBytes * format->channels));
+            return std::make_unique<WaveDecoder>(input, *format,
+                                                 unsaid ? std::nullopt : std::optional(frames));
+        }
+        if (holds(chunk, "fmt ") && size <= kMaxFormatBytes) {
+            format = readFormat(input.peek(size));
+            if (!format) {
+                return nullptr;
+            }
+        }
+        input.skip(std::size_t{size} + size % 2);
+    }
+}
+
+}  // namespace example
