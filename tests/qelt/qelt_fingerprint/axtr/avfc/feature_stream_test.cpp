@@ -151,11 +151,13 @@ TEST(FeatureStream, AStoredQuantBlockDecodesItsColumnsAndIsWrittenBackUnchanged)
         quantBlock(5, record(1, 0, 8, 2, 5, true) + record(2, 0, 4, 1, 2) + record(3, 0, 2, 1, 1) +
                           record(4, 0, 4, 1, 2) + f32(1) + f32(1) + record(5, 0, 9, 1, 3) + f32(1) +
                           f32(2) + f32(3));
-    const std::string stream = header() + block + levelMatrix(bytes({0, 2, 1, 0, 1, 2, 0}));
+    const std::string levels = bytes({0, 2, 1, 0, 1, 2, 0, 4, 1, 0, 0, 0, 1, 0});
+    const std::string stream = header() + block + "\3" + binaryMatrix("uchr", 2, 7, levels);
     CFeatureObject<float> feature;
     load(feature, stream);
     EXPECT_THAT(valuesOf(feature.matrix()),
-                ElementsAre(0, 5, 1000, FloatEq(1), FloatNear(3, 0.01F), 2, 0));
+                ElementsAre(0, 5, 1000, FloatEq(1), FloatNear(3, 0.01F), 2, 0, 9, 3, 10, FloatEq(1),
+                            FloatNear(1, 0.01F), 1, 0));
     EXPECT_EQ(feature.getQuantBlockSize(), 6U + 5 * 14 + 8 + 12);
     EXPECT_EQ(streamOf(feature), stream);
     EXPECT_EQ(streamOf(*feature.createExcerpt(0, 0)), stream);
