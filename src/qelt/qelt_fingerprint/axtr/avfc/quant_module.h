@@ -1,6 +1,7 @@
 // Several quantisers side by side, each over its own run of a row's columns.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "qelt/qelt_fingerprint/axtr/avfc/base_vector.h"
 #include "qelt/qelt_fingerprint/axtr/avfc/byte_stream.h"
+#include "qelt/qelt_fingerprint/axtr/avfc/heap_matrix.h"
 #include "qelt/qelt_fingerprint/axtr/avfc/quantizers.h"
 
 template <std::same_as<float> T>
@@ -40,13 +42,40 @@ public:
         return quantizerCount();
     }
 
-    // Both take a row of totalCols values. The result lasts until the next call, and is 0 in the
+    // Takes a row of totalCols values. The result lasts until the next call, and is 0 in the
     // columns that no quantiser covers.
     const BaseVector<std::uint8_t>& quantizeRow(std::span<const T> row) {
-        return convertRow(byteRow_, row, &CQuant::quantize);
+        byteRow_.resize(totalCols_);
+        for (const Run& run : runs_) {
+            run.quantizer->quantize(std::span(byteRow_).subspan(run.firstCol, run.cols),
+                                    row.subspan(run.firstCol, run.cols));
+        }
+        return byteRow_;
     }
-    const BaseVector<T>& dequantizeRow(std::span<const std::uint8_t> row) {
-        return convertRow(floatRow_, row, &CQuant::dequantize);
+
+    // Gives `values` the shape of `levels`, whose rows have totalCols levels, and fills it. Each
+    // quantiser converts all of its columns in one call, since a call may begin by working out a
+    // table of its levels. What no quantiser covers, or a failure leaves, is 0.
+    void dequantizeRows(const BaseMatrix<std::uint8_t>& levels, HeapMatrix<T>& values) const {
+        const std::uint32_t rows = levels.rows();
+        values.resize(rows, totalCols_);
+        std::fill_n(values.data(), values.size(), T{0});
+        std::vector<std::uint8_t> runLevels;
+        std::vector<T> runValues;
+        for (const Run& run : runs_) {
+            runLevels.resize(std::size_t{rows} * run.cols);
+            runValues.resize(runLevels.size());
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                std::ranges::copy(
+                    levels.elements().subspan(row * totalCols_ + run.firstCol, run.cols),
+                    runLevels.begin() + row * run.cols);
+            }
+            run.quantizer->dequantize(runValues, runLevels);
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                std::ranges::copy(std::span(runValues).subspan(row * run.cols, run.cols),
+                                  values.data() + row * totalCols_ + run.firstCol);
+            }
+        }
     }
 
 private:
@@ -56,22 +85,10 @@ private:
         std::uint32_t cols;
     };
 
-    template <typename Out, typename In, typename Conversion>
-    const BaseVector<Out>& convertRow(HeapVector<Out>& result, std::span<const In> row,
-                                      Conversion convert) {
-        result.resize(totalCols_);
-        for (const Run& run : runs_) {
-            (run.quantizer->*convert)(std::span<Out>(result).subspan(run.firstCol, run.cols),
-                                      row.subspan(run.firstCol, run.cols));
-        }
-        return result;
-    }
-
     std::uint32_t totalCols_;
     std::uint32_t coveredCols_ = 0;
     std::vector<std::unique_ptr<CQuant>> quantizers_;
     // Leaves out the quantisers without columns.
     std::vector<Run> runs_;
     HeapVector<std::uint8_t> byteRow_;
-    HeapVector<T> floatRow_;
 };

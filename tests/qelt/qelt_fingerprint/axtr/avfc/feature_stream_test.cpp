@@ -255,8 +255,8 @@ TEST(FeatureStream, RefusesABadQuantBlockWhetherOrNotItsMatrixIsQuantised) {
     EXPECT_EQ(noColumns(quantBlock(1, record(1, 1, 1, 2, 4))), kFormatError);
 }
 
-// 65,535 records that make a polynomial's table each, but have no columns to use it on. The object
-// keeps the block, to write it back, and next to nothing more.
+// 65,535 records of polynomials that have no columns to be used on. The object keeps the block, to
+// write it back, and next to nothing more.
 TEST(FeatureStream, QuantisersWithoutColumnsCostNoMoreThanTheirBytes) {
     std::string records = record(1, 0, 4, 2, 4);
     for (int i = 1; i < 0xffff; ++i) {
@@ -272,6 +272,31 @@ TEST(FeatureStream, QuantisersWithoutColumnsCostNoMoreThanTheirBytes) {
     }
     EXPECT_THAT(valuesOf(feature.matrix()), ElementsAre(1.5, 2.5));
     EXPECT_EQ(streamOf(feature), stream);
+}
+
+// About a megabyte of polynomial records, each over a column of its own and each with other
+// slopes, so that no two curves are alike. A record and its level are 23 bytes of the stream. Read,
+// they become a quantiser and its place in the module, some 100 bytes, the record kept to be
+// written back, and a float: about 5 times the stream in all, and 8 leaves room for the growth of
+// vectors. A table of 257 floats for each quantiser would take 50 times the stream.
+TEST(FeatureStream, PolynomialQuantisersHoldNoMoreThanAFewTimesTheirBytes) {
+    constexpr int kRecords = 45'000;
+    std::string records;
+    std::string levels;
+    for (int i = 0; i < kRecords; ++i) {
+        records += record(4, 0, 1, 1, 256) + f32(3.0F * i / kRecords) + f32(1);
+        levels += static_cast<char>(i);
+    }
+    const std::string stream = header() + quantBlock(kRecords, records) + levelMatrix(levels);
+    const std::vector<std::uint8_t> stored = exactCopy(stream);
+    CFeatureObject<float> feature;
+    {
+        const Allocations watch;
+        EXPECT_EQ(feature.readFromStream(stored), stored.size());
+        EXPECT_LT(watch.liveBytes, 8 * stored.size());
+        EXPECT_LT(watch.peakBytes, 8 * stored.size());
+    }
+    EXPECT_EQ(feature.matrix().cols(), static_cast<std::uint32_t>(kRecords));
 }
 
 TEST(FeatureStream, RefusesToWriteWhatCouldNotBeRead) {
