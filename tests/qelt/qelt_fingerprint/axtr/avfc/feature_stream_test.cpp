@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "helpers.h"
 #include "support/allocations.h"
@@ -297,6 +298,28 @@ TEST(FeatureStream, PolynomialQuantisersHoldNoMoreThanAFewTimesTheirBytes) {
         EXPECT_LT(watch.peakBytes, 8 * stored.size());
     }
     EXPECT_EQ(feature.matrix().cols(), static_cast<std::uint32_t>(kRecords));
+}
+
+TEST(FeatureStream, AReadWithoutMemoryFailsWholeAndLeaksNothing) {
+    const std::string block =
+        quantBlock(2, record(4, 0, 4, 2, 16) + f32(0) + f32(3) + record(1, 0, 8, 1, 5, true));
+    const std::vector<std::uint8_t> stored =
+        exactCopy(header() + block + "\3" + binaryMatrix("uchr", 2, 3, bytes({0, 9, 1, 15, 2, 4})));
+    CFeatureObject<float> undisturbed;
+    EXPECT_EQ(undisturbed.readFromStream(stored), stored.size());
+    const auto failures = failEachAllocation([&](const Allocations& watch) {
+        {
+            CFeatureObject<float> feature;
+            try {
+                EXPECT_EQ(feature.readFromStream(stored), stored.size());
+                EXPECT_EQ(valuesOf(feature.matrix()), valuesOf(undisturbed.matrix()));
+            } catch (const std::bad_alloc&) {
+                EXPECT_TRUE(watch.hasFailed());
+            }
+        }
+        EXPECT_EQ(watch.liveBytes, 0) << "after failing allocation " << watch.failing;
+    });
+    EXPECT_GT(failures, 0);
 }
 
 TEST(FeatureStream, RefusesToWriteWhatCouldNotBeRead) {
