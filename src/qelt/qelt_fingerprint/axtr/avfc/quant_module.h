@@ -53,32 +53,40 @@ public:
         return byteRow_;
     }
 
-    // Gives `values` the shape of `levels`, whose rows have totalCols levels, and fills it. Each
-    // quantiser converts all of its columns in one call, since a call may begin by working out a
-    // table of its levels. What no quantiser covers, or a failure leaves, is 0.
+    // Gives `values` the shape of `levels`, whose rows have totalCols levels, and fills it. What no
+    // quantiser covers, or a failure leaves, is 0.
     void dequantizeRows(const BaseMatrix<std::uint8_t>& levels, HeapMatrix<T>& values) const {
-        const std::uint32_t rows = levels.rows();
-        values.resize(rows, totalCols_);
+        values.resize(levels.rows(), totalCols_);
         std::fill_n(values.data(), values.size(), T{0});
         std::vector<std::uint8_t> runLevels;
         std::vector<T> runValues;
-        for (const Run& run : runs_) {
+        const auto convert = [&](const Run& run, std::uint32_t firstRow, std::uint32_t rows) {
             runLevels.resize(std::size_t{rows} * run.cols);
             runValues.resize(runLevels.size());
             for (std::uint32_t row = 0; row < rows; ++row) {
-                std::ranges::copy(
-                    levels.elements().subspan(row * totalCols_ + run.firstCol, run.cols),
-                    runLevels.begin() + row * run.cols);
+                const std::size_t at = std::size_t{firstRow + row} * totalCols_ + run.firstCol;
+                std::copy_n(levels.data() + at, run.cols, runLevels.begin() + row * run.cols);
             }
             run.quantizer->dequantize(runValues, runLevels);
             for (std::uint32_t row = 0; row < rows; ++row) {
-                std::ranges::copy(std::span(runValues).subspan(row * run.cols, run.cols),
-                                  values.data() + row * totalCols_ + run.firstCol);
+                const std::size_t at = std::size_t{firstRow + row} * totalCols_ + run.firstCol;
+                std::copy_n(runValues.begin() + row * run.cols, run.cols, values.data() + at);
+            }
+        };
+        for (const Run& run : runs_) {
+            const std::uint32_t rowsPerCall = std::max(kValuesPerCall / run.cols, 1U);
+            for (std::uint32_t first = 0, rows = 0; first < levels.rows(); first += rows) {
+                rows = std::min(rowsPerCall, levels.rows() - first);
+                convert(run, first, rows);
             }
         }
     }
 
 private:
+    // A call to a quantiser may begin by working out a table of its levels, so it is given as many
+    // rows as fill this many values. More would only make the copies of them larger.
+    static constexpr std::uint32_t kValuesPerCall = 4096;
+
     struct Run {
         const CQuant* quantizer;
         std::uint32_t firstCol;

@@ -168,6 +168,21 @@ TEST(FeatureStream, AStoredQuantBlockDecodesItsColumnsAndIsWrittenBackUnchanged)
     EXPECT_EQ(failureOf([&] { streamOf(feature); }), kFormatError);
 }
 
+// Far more rows than a quantiser converts in one call.
+TEST(FeatureStream, EveryRowOfALongQuantisedMatrixComesBack) {
+    constexpr int kRows = 10'000;
+    std::string levels;
+    std::vector<float> values;
+    for (int row = 0; row < kRows; ++row) {
+        levels += bytes({static_cast<std::uint8_t>(row % 251), static_cast<std::uint8_t>(row % 7)});
+        values.insert(values.end(), {row % 251 + 0.5F, 2.0F * (row % 7) + 1});
+    }
+    const std::string block = quantBlock(2, record(1, 0, 256, 1, 256) + record(1, 0, 16, 1, 8));
+    CFeatureObject<float> feature;
+    load(feature, header() + block + "\3" + binaryMatrix("uchr", kRows, 2, levels));
+    EXPECT_EQ(valuesOf(feature.matrix()), values);
+}
+
 TEST(FeatureStream, EveryCutIsRefused) {
     const std::string front = header() + oneParam("string", counted("v")) +
                               oneParam("int", counted(u32(1))) +
