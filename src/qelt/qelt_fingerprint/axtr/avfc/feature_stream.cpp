@@ -135,7 +135,7 @@ std::size_t UntypedFeatureObject::readQuantized(HeapMatrix<float>& matrix,
     if (levels.size() == 0) {
         return length;
     }
-    // Rows are added as they are decoded, so a failure leaves none that is uninitialised.
+    // The quantisers are made for the matrix's columns, so it takes those first, without rows.
     matrix.resize(levels.rows(), levels.cols());
     matrix.resize(0, levels.cols());
     if (!quantBlock_.empty()) {
@@ -144,13 +144,7 @@ std::size_t UntypedFeatureObject::readQuantized(HeapMatrix<float>& matrix,
         throw FeatureObjException("feature type conversion requieres a quantizer");
     }
     // A stored level beyond those of its quantiser fails.
-    catchingQuantizerFailures([&] {
-        for (std::uint32_t row = 0; row < levels.rows(); ++row) {
-            const BaseVector<float>& values = activeQuantizer()->dequantizeRow(levels.getRow(row));
-            matrix.addRows(1);
-            matrix.getRow(row).assign(values);
-        }
-    });
+    catchingQuantizerFailures([&] { activeQuantizer()->dequantizeRows(levels, matrix); });
     return length;
 }
 

@@ -1,6 +1,7 @@
 // Several quantisers side by side, each over its own run of a row's columns.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "qelt/qelt_fingerprint/axtr/avfc/base_vector.h"
 #include "qelt/qelt_fingerprint/axtr/avfc/byte_stream.h"
+#include "qelt/qelt_fingerprint/axtr/avfc/heap_matrix.h"
 #include "qelt/qelt_fingerprint/axtr/avfc/quantizers.h"
 
 template <std::same_as<float> T>
@@ -40,32 +42,56 @@ public:
         return quantizerCount();
     }
 
-    // Both take a row of totalCols values. The result lasts until the next call, and is 0 in the
+    // Takes a row of totalCols values. The result lasts until the next call, and is 0 in the
     // columns that no quantiser covers.
     const BaseVector<std::uint8_t>& quantizeRow(std::span<const T> row) {
-        return convertRow(byteRow_, row, &CQuant::quantize);
+        byteRow_.resize(totalCols_);
+        for (const Run& run : runs_) {
+            run.quantizer->quantize(std::span(byteRow_).subspan(run.firstCol, run.cols),
+                                    row.subspan(run.firstCol, run.cols));
+        }
+        return byteRow_;
     }
-    const BaseVector<T>& dequantizeRow(std::span<const std::uint8_t> row) {
-        return convertRow(floatRow_, row, &CQuant::dequantize);
+
+    // Gives `values` the shape of `levels`, whose rows have totalCols levels, and fills it. What no
+    // quantiser covers, or a failure leaves, is 0.
+    void dequantizeRows(const BaseMatrix<std::uint8_t>& levels, HeapMatrix<T>& values) const {
+        values.resize(levels.rows(), totalCols_);
+        std::fill_n(values.data(), values.size(), T{0});
+        std::vector<std::uint8_t> runLevels;
+        std::vector<T> runValues;
+        const auto convert = [&](const Run& run, std::uint32_t firstRow, std::uint32_t rows) {
+            runLevels.resize(std::size_t{rows} * run.cols);
+            runValues.resize(runLevels.size());
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                const std::size_t at = std::size_t{firstRow + row} * totalCols_ + run.firstCol;
+                std::copy_n(levels.data() + at, run.cols, runLevels.begin() + row * run.cols);
+            }
+            run.quantizer->dequantize(runValues, runLevels);
+            for (std::uint32_t row = 0; row < rows; ++row) {
+                const std::size_t at = std::size_t{firstRow + row} * totalCols_ + run.firstCol;
+                std::copy_n(runValues.begin() + row * run.cols, run.cols, values.data() + at);
+            }
+        };
+        for (const Run& run : runs_) {
+            const std::uint32_t rowsPerCall = std::max(kValuesPerCall / run.cols, 1U);
+            for (std::uint32_t first = 0, rows = 0; first < levels.rows(); first += rows) {
+                rows = std::min(rowsPerCall, levels.rows() - first);
+                convert(run, first, rows);
+            }
+        }
     }
 
 private:
+    // A call to a quantiser may begin by working out a table of its levels, so it is given as many
+    // rows as fill this many values. More would only make the copies of them larger.
+    static constexpr std::uint32_t kValuesPerCall = 4096;
+
     struct Run {
         const CQuant* quantizer;
         std::uint32_t firstCol;
         std::uint32_t cols;
     };
-
-    template <typename Out, typename In, typename Conversion>
-    const BaseVector<Out>& convertRow(HeapVector<Out>& result, std::span<const In> row,
-                                      Conversion convert) {
-        result.resize(totalCols_);
-        for (const Run& run : runs_) {
-            (run.quantizer->*convert)(std::span<Out>(result).subspan(run.firstCol, run.cols),
-                                      row.subspan(run.firstCol, run.cols));
-        }
-        return result;
-    }
 
     std::uint32_t totalCols_;
     std::uint32_t coveredCols_ = 0;
@@ -73,5 +99,4 @@ private:
     // Leaves out the quantisers without columns.
     std::vector<Run> runs_;
     HeapVector<std::uint8_t> byteRow_;
-    HeapVector<T> floatRow_;
 };

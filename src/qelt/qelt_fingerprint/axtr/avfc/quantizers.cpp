@@ -125,7 +125,6 @@ CQuant_polynomial::CQuant_polynomial(float min, float max, int levels, bool zero
     if (turnsInsideRange()) {
         throw std::string("polynomial doesn't rise in all points between 0 and 1");
     }
-    tabulateInverse();
 }
 
 bool CQuant_polynomial::turnsInsideRange() const {
@@ -139,20 +138,22 @@ bool CQuant_polynomial::turnsInsideRange() const {
     return turnsAt((root - 2 * b_) / (6 * a_)) || turnsAt((-2 * b_ - root) / (6 * a_));
 }
 
-void CQuant_polynomial::tabulateInverse() {
+CQuant_polynomial::InverseTable CQuant_polynomial::tabulateInverse() const {
     constexpr int kSamples = 1000;
     constexpr float kSampleStep = 0.001F;
     // A level that a steep curve reaches only after the last sample begins at the end of the range.
-    inverse_.assign(levels_ + 1, 1.0F);
+    InverseTable inverse;
+    inverse.fill(1.0F);
     const int steps = stepCount();
     int level = 0;
     float t = 0;
     for (int sample = 0; sample < kSamples && level <= steps; ++sample) {
         if (static_cast<float>(level) / static_cast<float>(steps) <= curve(t)) {
-            inverse_[level++] = t;
+            inverse[level++] = t;
         }
         t += kSampleStep;
     }
+    return inverse;
 }
 
 void CQuant_polynomial::quantize(std::span<std::uint8_t> out, std::span<const float> in) const {
@@ -163,8 +164,9 @@ void CQuant_polynomial::quantize(std::span<std::uint8_t> out, std::span<const fl
 }
 
 void CQuant_polynomial::dequantize(std::span<float> out, std::span<const std::uint8_t> in) const {
-    restore(out, in, min_, [this](std::uint8_t level) {
-        const float centre = inverse_[level] + (inverse_[level + 1] - inverse_[level]) * 0.5F;
+    const InverseTable inverse = tabulateInverse();
+    restore(out, in, min_, [&](std::uint8_t level) {
+        const float centre = inverse[level] + (inverse[level + 1] - inverse[level]) * 0.5F;
         return min_ + centre * (max_ - min_);
     });
 }

@@ -2,6 +2,7 @@
 // They report failures by throwing one of the integers below, or a std::string for a bad curve.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -94,16 +95,20 @@ public:
     void dequantize(std::span<float> out, std::span<const std::uint8_t> in) const override;
 
 private:
+    // Where each level begins, and where the last ends, in 0 .. 1. It is made again for each call
+    // rather than kept, since its kilobyte would dwarf the 22 bytes of a stored record; a caller
+    // converts many values in one call.
+    using InverseTable = std::array<float, avfc::kMaxLevels + 1>;
+
     float curve(float t) const { return a_ * t * t * t + b_ * t * t + c_ * t; }
     bool turnsInsideRange() const;
-    void tabulateInverse();
+    InverseTable tabulateInverse() const;
 
     float risingAt0_;
     float risingAt1_;
     float a_;
     float b_;
     float c_;
-    std::vector<float> inverse_;  // where each level begins, and where the last ends, in 0 .. 1
 };
 
 // A table of at most 255 thresholds. It yields one level more than it has thresholds.

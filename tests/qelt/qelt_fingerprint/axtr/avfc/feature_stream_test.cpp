@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "helpers.h"
 #include "support/allocations.h"
@@ -151,11 +152,13 @@ TEST(FeatureStream, AStoredQuantBlockDecodesItsColumnsAndIsWrittenBackUnchanged)
         quantBlock(5, record(1, 0, 8, 2, 5, true) + record(2, 0, 4, 1, 2) + record(3, 0, 2, 1, 1) +
                           record(4, 0, 4, 1, 2) + f32(1) + f32(1) + record(5, 0, 9, 1, 3) + f32(1) +
                           f32(2) + f32(3));
-    const std::string stream = header() + block + levelMatrix(bytes({0, 2, 1, 0, 1, 2, 0}));
+    const std::string levels = bytes({0, 2, 1, 0, 1, 2, 0, 4, 1, 0, 0, 0, 1, 0});
+    const std::string stream = header() + block + "\3" + binaryMatrix("uchr", 2, 7, levels);
     CFeatureObject<float> feature;
     load(feature, stream);
     EXPECT_THAT(valuesOf(feature.matrix()),
-                ElementsAre(0, 5, 1000, FloatEq(1), FloatNear(3, 0.01F), 2, 0));
+                ElementsAre(0, 5, 1000, FloatEq(1), FloatNear(3, 0.01F), 2, 0, 9, 3, 10, FloatEq(1),
+                            FloatNear(1, 0.01F), 1, 0));
     EXPECT_EQ(feature.getQuantBlockSize(), 6U + 5 * 14 + 8 + 12);
     EXPECT_EQ(streamOf(feature), stream);
     EXPECT_EQ(streamOf(*feature.createExcerpt(0, 0)), stream);
@@ -163,6 +166,21 @@ TEST(FeatureStream, AStoredQuantBlockDecodesItsColumnsAndIsWrittenBackUnchanged)
     feature.releaseMatrix();
     appendValues<float>(feature.matrix(), 1, {1});
     EXPECT_EQ(failureOf([&] { streamOf(feature); }), kFormatError);
+}
+
+// Far more rows than a quantiser converts in one call.
+TEST(FeatureStream, EveryRowOfALongQuantisedMatrixComesBack) {
+    constexpr int kRows = 10'000;
+    std::string levels;
+    std::vector<float> values;
+    for (int row = 0; row < kRows; ++row) {
+        levels += bytes({static_cast<std::uint8_t>(row % 251), static_cast<std::uint8_t>(row % 7)});
+        values.insert(values.end(), {row % 251 + 0.5F, 2.0F * (row % 7) + 1});
+    }
+    const std::string block = quantBlock(2, record(1, 0, 256, 1, 256) + record(1, 0, 16, 1, 8));
+    CFeatureObject<float> feature;
+    load(feature, header() + block + "\3" + binaryMatrix("uchr", kRows, 2, levels));
+    EXPECT_EQ(valuesOf(feature.matrix()), values);
 }
 
 TEST(FeatureStream, EveryCutIsRefused) {
@@ -253,8 +271,8 @@ TEST(FeatureStream, RefusesABadQuantBlockWhetherOrNotItsMatrixIsQuantised) {
     EXPECT_EQ(noColumns(quantBlock(1, record(1, 1, 1, 2, 4))), kFormatError);
 }
 
-// 65,535 records that make a polynomial's table each, but have no columns to use it on. The object
-// keeps the block, to write it back, and next to nothing more.
+// 65,535 records of polynomials that have no columns to be used on. The object keeps the block, to
+// write it back, and next to nothing more.
 TEST(FeatureStream, QuantisersWithoutColumnsCostNoMoreThanTheirBytes) {
     std::string records = record(1, 0, 4, 2, 4);
     for (int i = 1; i < 0xffff; ++i) {
@@ -270,6 +288,53 @@ TEST(FeatureStream, QuantisersWithoutColumnsCostNoMoreThanTheirBytes) {
     }
     EXPECT_THAT(valuesOf(feature.matrix()), ElementsAre(1.5, 2.5));
     EXPECT_EQ(streamOf(feature), stream);
+}
+
+// About a megabyte of polynomial records, each over a column of its own and each with other
+// slopes, so that no two curves are alike. A record and its level are 23 bytes of the stream. Read,
+// they become a quantiser and its place in the module, some 100 bytes, the record kept to be
+// written back, and a float: about 5 times the stream in all, and 8 leaves room for the growth of
+// vectors. A table of 257 floats for each quantiser would take 50 times the stream.
+TEST(FeatureStream, PolynomialQuantisersHoldNoMoreThanAFewTimesTheirBytes) {
+    constexpr int kRecords = 45'000;
+    std::string records;
+    std::string levels;
+    for (int i = 0; i < kRecords; ++i) {
+        records += record(4, 0, 1, 1, 256) + f32(3.0F * i / kRecords) + f32(1);
+        levels += static_cast<char>(i);
+    }
+    const std::string stream = header() + quantBlock(kRecords, records) + levelMatrix(levels);
+    const std::vector<std::uint8_t> stored = exactCopy(stream);
+    CFeatureObject<float> feature;
+    {
+        const Allocations watch;
+        EXPECT_EQ(feature.readFromStream(stored), stored.size());
+        EXPECT_LT(watch.liveBytes, 8 * stored.size());
+        EXPECT_LT(watch.peakBytes, 8 * stored.size());
+    }
+    EXPECT_EQ(feature.matrix().cols(), static_cast<std::uint32_t>(kRecords));
+}
+
+TEST(FeatureStream, AReadWithoutMemoryFailsWholeAndLeaksNothing) {
+    const std::string block =
+        quantBlock(2, record(4, 0, 4, 2, 16) + f32(0) + f32(3) + record(1, 0, 8, 1, 5, true));
+    const std::vector<std::uint8_t> stored =
+        exactCopy(header() + block + "\3" + binaryMatrix("uchr", 2, 3, bytes({0, 9, 1, 15, 2, 4})));
+    CFeatureObject<float> undisturbed;
+    EXPECT_EQ(undisturbed.readFromStream(stored), stored.size());
+    const auto failures = failEachAllocation([&](const Allocations& watch) {
+        {
+            CFeatureObject<float> feature;
+            try {
+                EXPECT_EQ(feature.readFromStream(stored), stored.size());
+                EXPECT_EQ(valuesOf(feature.matrix()), valuesOf(undisturbed.matrix()));
+            } catch (const std::bad_alloc&) {
+                EXPECT_TRUE(watch.hasFailed());
+            }
+        }
+        EXPECT_EQ(watch.liveBytes, 0) << "after failing allocation " << watch.failing;
+    });
+    EXPECT_GT(failures, 0);
 }
 
 TEST(FeatureStream, RefusesToWriteWhatCouldNotBeRead) {

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <numeric>
 
 #include "helpers.h"
+#include "support/digest.h"
 
 namespace test {
 namespace {
@@ -59,6 +61,41 @@ TEST(Quantizers, ThePolynomialsTopLevelsLieAtTheEndOfTheRange) {
     const auto steep = makePolynomialQuantizer(0, 1, 256, false, 1, 4);
     EXPECT_GT(valueOf(*steep, 254), 0.99F);
     EXPECT_GT(valueOf(*steep, 255), 0.99F);
+}
+
+// The bits of every level's value. Each curve's table is sampled in single precision, so the last
+// bit of a value depends on the order of every operation that fills it.
+TEST(Quantizers, ThePolynomialsLevelsKeepTheirValuesToTheBit) {
+    struct Case {
+        float min, max;
+        int levels;
+        bool zeroFlag;
+        float risingAt0, risingAt1;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {2, 6, 16, false, 0, 3, 0x1cccdc569ac7ba38},
+        {0, 1, 256, false, 1, 4, 0x4ed90b519b47f21f},
+        {-1, 1, 256, true, 3, 0, 0x943d77e91e3af5ee},
+        {-5, 5, 200, false, 0, 0, 0x0a3367042d4eed5e},
+        {0, 1e-3F, 7, true, 0.5F, 2, 0x7d32cfbc7c4c9753},
+        {10, 11, 1, false, 2, 2, 0xcec2261d6de500c9},
+    };
+    for (const Case& c : cases) {
+        const auto quantizer =
+            makePolynomialQuantizer(c.min, c.max, c.levels, c.zeroFlag, c.risingAt0, c.risingAt1);
+        std::vector<std::uint8_t> levels(c.levels);
+        std::iota(levels.begin(), levels.end(), 0);
+        std::vector<float> values(c.levels);
+        quantizer->dequantize(values, levels);
+        std::string bits;
+        for (const float value : values) {
+            bits += f32(value);
+        }
+        const std::uint64_t digest = digestOf(exactCopy(bits));
+        EXPECT_EQ(digest, c.digest) << c.levels << " levels, slopes " << c.risingAt0 << " and "
+                                    << c.risingAt1 << ": " << std::showbase << std::hex << digest;
+    }
 }
 
 TEST(Quantizers, AnIndividualTableHasALevelAboveItsLastThreshold) {
