@@ -121,10 +121,11 @@ Signal music(Seconds length, std::uint32_t rate, std::uint32_t seed) {
     return signal;
 }
 
-Signal plucks(Seconds length, std::uint32_t rate, std::uint32_t seed, int darkness) {
+Signal plucks(Seconds length, std::uint32_t rate, std::uint32_t seed, int darkness,
+              std::uint32_t notesPerSecond) {
     constexpr std::int64_t kPeak = 12000;
     constexpr std::int64_t kFullScale = 32768;
-    const std::uint64_t noteFrames = rate / 4;
+    const std::uint64_t noteFrames = rate / notesPerSecond;
     // Two of them, so that the notes do not depend on the number of samples between them.
     std::uint32_t notes = seed;
     std::uint32_t hiss = ~seed;
@@ -144,6 +145,11 @@ Signal plucks(Seconds length, std::uint32_t rate, std::uint32_t seed, int darkne
         smoothed += (value - smoothed) >> darkness;
         signal[i] = static_cast<float>(smoothed) / kFullScale;
     }
+    return signal;
+}
+
+Signal scaled(Signal signal, float gain) {
+    std::ranges::transform(signal, signal.begin(), [gain](float x) { return x * gain; });
     return signal;
 }
 

@@ -31,12 +31,15 @@ Signal clicks(double beatsPerMinute, Seconds length, std::uint32_t rate = kCdRat
 // same tune at every rate, and different seeds give unrelated tunes.
 Signal music(Seconds length, std::uint32_t rate = kCdRate, std::uint32_t seed = 1);
 
-// Four fading sawtooth notes a second over a little noise, the whole smoothed by a one-pole
-// low-pass whose coefficient is 1 / 2^darkness (0 leaves it bright). Made of whole numbers
-// only, in steps of 1/32768, so that it is the same on every machine, as a pinned output needs.
-// One seed gives the same notes at every rate.
+// Fading sawtooth notes, four a second unless told otherwise, over a little noise, the whole
+// smoothed by a one-pole low-pass whose coefficient is 1 / 2^darkness (0 leaves it bright). Made
+// of whole numbers only, in steps of 1/32768, so that it is the same on every machine, as a pinned
+// output needs. One seed gives the same notes at every rate that is a multiple of notesPerSecond.
 Signal plucks(Seconds length, std::uint32_t rate = kCdRate, std::uint32_t seed = 1,
-              int darkness = 0);
+              int darkness = 0, std::uint32_t notesPerSecond = 4);
+
+// A gain that is a power of two keeps whole numbers whole.
+Signal scaled(Signal signal, float gain);
 
 Signal joined(std::initializer_list<Signal> parts);
 Signal mixed(std::initializer_list<Signal> parts);           // as long as the longest

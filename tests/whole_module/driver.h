@@ -13,14 +13,19 @@
 
 namespace test {
 
+// Of an algorithm's outcome for one signal at 44100 Hz and at 22050 Hz.
+struct Digests {
+    std::uint64_t cd;
+    std::uint64_t halfRate;
+};
+
 struct Algorithm {
     const char* label;
     std::uint32_t internalId;  // 0: the label is a name that the exported functions know
     Seconds length;            // enough audio to reach all of its code
 
-    // Of its outcome for knownInput at 44100 Hz and at 22050 Hz.
-    std::uint64_t cdDigest;
-    std::uint64_t halfRateDigest;
+    Digests known;    // for knownInput
+    Digests longRun;  // for longInput
 
     std::size_t leadIn = 0;  // bytes that always go in one first write
 };
@@ -49,6 +54,10 @@ Input inputFor(const Algorithm& algorithm, std::uint32_t rate);
 
 // About 20 s in parts of different colours, with short gaps of digital silence between them.
 Input knownInput(std::uint32_t rate);
+
+// Nearly 100 s in parts that each outlast what an algorithm remembers: two tempi, a hiss longer
+// than any gap that an algorithm follows, quiet notes in it, and gaps of three lengths.
+Input longInput(std::uint32_t rate);
 
 struct Outcome {
     bool operator==(const Outcome&) const = default;

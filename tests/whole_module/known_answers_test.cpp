@@ -1,5 +1,7 @@
-// What each algorithm makes of one signal, as it was when its output agreed with an independent
-// model of it.
+// What each algorithm makes today of two signals, one of them long enough for all that an
+// algorithm keeps over a stream. The code that makes it agreed with independent models of each
+// algorithm on real recordings; these signals were chosen afterwards.
+#include <array>
 #include <sstream>
 #include <string>
 
@@ -17,17 +19,31 @@ std::string hex(std::uint64_t digest) {
 
 using KnownAnswer = EachAlgorithm;
 
-TEST_P(KnownAnswer, IsTheOutputThatAgreedWithTheModels) {
+struct KnownSignal {
+    const char* name;
+    Input (*make)(std::uint32_t rate);
+    Digests Algorithm::*digests;
+};
+
+constexpr std::array kKnownSignals{
+    KnownSignal{"knownInput", knownInput, &Algorithm::known},
+    KnownSignal{"longInput", longInput, &Algorithm::longRun},
+};
+
+TEST_P(KnownAnswer, IsThePinnedOutput) {
     const RunningModule module;
-    for (const auto& [rate, digest] :
-         {std::pair{kCdRate, GetParam().cdDigest}, std::pair{22050U, GetParam().halfRateDigest}}) {
-        const Input input = knownInput(rate);
-        for (const platform::CpuPath path : platform::availableCpuPaths()) {
-            const platform::ForcedCpuPath forced(path);
-            const Outcome outcome = runStream(module, GetParam(), input);
-            EXPECT_EQ(outcome.firstFailure, ZPSDK_SUCCESS);
-            EXPECT_EQ(hex(outcome.digest), hex(digest))
-                << rate << " Hz, " << platform::cpuPathName(path);
+    for (const KnownSignal& signal : kKnownSignals) {
+        const Digests& digests = GetParam().*signal.digests;
+        for (const auto& [rate, digest] :
+             {std::pair{kCdRate, digests.cd}, std::pair{22050U, digests.halfRate}}) {
+            const Input input = signal.make(rate);
+            for (const platform::CpuPath path : platform::availableCpuPaths()) {
+                const platform::ForcedCpuPath forced(path);
+                const Outcome outcome = runStream(module, GetParam(), input);
+                EXPECT_EQ(outcome.firstFailure, ZPSDK_SUCCESS);
+                EXPECT_EQ(hex(outcome.digest), hex(digest))
+                    << signal.name << " at " << rate << " Hz, " << platform::cpuPathName(path);
+            }
         }
     }
 }
