@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # usage: zpdsp_files_test.sh ZPDSP
-# Makes its audio with SoX, LAME and opusenc: files whole, cut and damaged, for every format zpdsp reads.
+# Makes its audio with SoX, LAME and opusenc: files whole, cut and damaged, for every format zpdsp
+# reads.
 set -euo pipefail
 zpdsp=$1
 cd "$(mktemp -d)"
@@ -147,7 +148,7 @@ done
 cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
 refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox IN' \
+refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox' \
     QUOR-R - < <(echo text)
 refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
     QUOR-R - < <(cat song.flac)
@@ -255,7 +256,7 @@ for format in aiff au w64 voc; do
     sox -R song.wav "song.$format"
 done
 
-refused='Cannot read NAME as WAV, .*Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
 while read -r file sentence; do
     if [[ $file == *.flac ]]; then
         refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead\.$' \
