@@ -78,14 +78,17 @@ std::unique_ptr<Decoder> AudioFile::openDecoder(bool fromPipe) {
         decoder = openFlac(*input_);
     } else if (begins(head, "OggS")) {
         decoder = openVorbis(*input_);
+        if (decoder == nullptr) {
+            decoder = openOpus(*input_);
+        }
     } else if (looksLikeMp3(head)) {
         decoder = openMp3(*input_);
     }
     if (decoder == nullptr) {
-        throw std::runtime_error(
-            "Cannot read " + name_ + " as " +
-            (fromPipe ? "WAV, Ogg Vorbis or MP3" : "WAV, FLAC, Ogg Vorbis or MP3") +
-            " audio; convert it with: sox IN -b 16 OUT.wav");
+        throw std::runtime_error("Cannot read " + name_ + " as " +
+                                 (fromPipe ? "WAV, Ogg Vorbis, Ogg Opus or MP3"
+                                           : "WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3") +
+                                 " audio; convert it with: sox IN -b 16 OUT.wav");
     }
     return decoder;
 }

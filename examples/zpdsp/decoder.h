@@ -44,8 +44,14 @@ public:
 // Each reads from the input, which outlives it, and gives null for an input that is not in its
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
 std::unique_ptr<Decoder> openWave(Input& input);
+// The samples of a WAV in a compressed encoding, from the bytes of its "fmt " chunk and the frames
+// and bytes that it declares, with the input at the start of its data.
+std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsigned char> format,
+                                            std::optional<std::uint32_t> factFrames,
+                                            std::optional<std::uint32_t> dataBytes);
 std::unique_ptr<Decoder> openFlac(Input& input);
 std::unique_ptr<Decoder> openVorbis(Input& input);
+std::unique_ptr<Decoder> openOpus(Input& input);
 // MP3, and the other layers of MPEG audio.
 std::unique_ptr<Decoder> openMp3(Input& input);
 

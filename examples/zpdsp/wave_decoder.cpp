@@ -175,6 +175,8 @@ std::unique_ptr<Decoder> openWave(Input& input) {
     }
     input.skip(12);
     std::optional<Format> format;
+    std::vector<unsigned char> compressed;  // the "fmt " chunk of an encoding not read here
+    std::optional<std::uint32_t> factFrames;
     for (;;) {
         std::array<unsigned char, 8> chunk{};
         if (input.peek(chunk.size()).size() < chunk.size()) {
@@ -183,20 +185,29 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         input.read(chunk);
         const std::uint32_t size = littleEndian(std::span(chunk).last(4));
         if (holds(chunk, "data")) {
-            if (!format) {
-                return nullptr;
-            }
             const bool unsaid = size == 0 || size >= kPlaceholderBytes;
+            if (!format) {
+                return compressed.empty()
+                           ? nullptr
+                           : openCompressedWave(input, compressed, factFrames,
+                                                unsaid ? std::nullopt : std::optional(size));
+            }
             const auto frames =
                 static_cast<std::int64_t>(size / (format->sampleBytes * format->channels));
             return std::make_unique<WaveDecoder>(input, *format,
                                                  unsaid ? std::nullopt : std::optional(frames));
         }
         if (holds(chunk, "fmt ") && size <= kMaxFormatBytes) {
-            format = readFormat(input.peek(size));
-            if (!format) {
+            const auto bytes = input.peek(size);
+            format = readFormat(bytes);
+            if (!format && bytes.size() >= kPlainFormatBytes) {
+                compressed.assign(bytes.begin(), bytes.end());
+            } else if (!format) {
                 return nullptr;
             }
+        }
+        if (holds(chunk, "fact") && size >= 4) {
+            factFrames = littleEndian(input.peek(4));
         }
         input.skip(std::size_t{size} + size % 2);
     }

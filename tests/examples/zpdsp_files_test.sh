@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # usage: zpdsp_files_test.sh ZPDSP
-# Makes its audio with SoX and LAME: files whole, cut and damaged, for every format zpdsp reads.
+# Makes its audio with SoX, LAME and opusenc: files whole, cut and damaged, for every format zpdsp
+# reads.
 set -euo pipefail
 zpdsp=$1
 cd "$(mktemp -d)"
@@ -35,7 +36,8 @@ timeless() {
     sed -E 's#<(COMP|TOTAL)_TIME UNITS="ms">[0-9]*</\1_TIME>##g'
 }
 
-command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME are needed"
+command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null ||
+    fail "SoX, LAME and opusenc are needed"
 
 algorithms=()
 while read -r name rest; do
@@ -146,7 +148,7 @@ done
 cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
 refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, Ogg Vorbis or MP3 audio; convert it with: sox IN' \
+refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox' \
     QUOR-R - < <(echo text)
 refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
     QUOR-R - < <(cat song.flac)
@@ -204,8 +206,11 @@ reserial mono.ogg 8 >second-mono.ogg
 cat song.ogg second-mono.ogg >rechained.ogg
 cat song.ogg song.ogg >same-serial.ogg
 # A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
-perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; print substr($_, 0, $pages[@pages / 2])' \
-    song.ogg >page-cut.ogg
+page_cut() {
+    perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
+        print substr($_, 0, $pages[@pages / 2])' "$1"
+}
+page_cut song.ogg >page-cut.ogg
 # Whole pages all, but one of them is missing.
 perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
     print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
@@ -223,13 +228,35 @@ head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
 { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
 # An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
 perl -0777 -pe 'substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+# Compressed WAV declares its frames in a "fact" chunk.
 sox -R song.wav -e ima-adpcm ima.wav
 sox -R song.wav -e ms-adpcm ms.wav
+sox -R song.wav -r 8000 -c 1 -e gsm-full-rate gsm.wav
+sox -R song.wav -e a-law alaw.wav
+sox -R song.wav -e u-law ulaw.wav
+for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
+    cut "$file" 1 3
+done
+# Where the data size is unsaid, only the "fact" chunk tells of a cut.
+perl -0777 -pe 'substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
+cut size-zero-ima.wav 1 3
+# MPEG audio in a WAV is not read.
+perl -0777 -pe 'substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
+# Opus decodes at 48 kHz, whatever was encoded.
+opusenc --quiet song.wav song.opus
+opusenc --quiet --serial 7 song.wav second.opus
+opusenc --quiet --serial 8 mono.wav mono.opus
+cat song.opus second.opus >chained.opus
+cat song.opus mono.opus >rechained.opus
+cut song.opus 1 2
+page_cut song.opus >page-cut.opus
+perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+    song.opus >flipped.opus
 for format in aiff au w64 voc; do
     sox -R song.wav "song.$format"
 done
 
-refused='Cannot read NAME as WAV, .*Ogg Vorbis or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
 while read -r file sentence; do
     if [[ $file == *.flac ]]; then
         refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead\.$' \
@@ -253,8 +280,19 @@ size-zero.wav whole
 mono.wav whole
 cut-song.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 short.wav NAME is damaged: read 29\.99998 s of 30\.00000 s\.$
-ima.wav $refused
-ms.wav $refused
+ima.wav whole
+ms.wav whole
+gsm.wav whole
+alaw.wav whole
+ulaw.wav whole
+size-zero-ima.wav whole
+cut-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-ms.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-gsm.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-alaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-ulaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-size-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+mpeg.wav $refused
 song.flac whole
 id3.flac whole
 unsaid.flac whole
@@ -270,6 +308,13 @@ page-lost.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 flipped.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
+song.opus whole
+mono.opus whole
+chained.opus whole
+cut-song.opus NAME is damaged: read 1[45]\.[0-9] s\.$
+page-cut.opus NAME is damaged: read 1[45]\.[0-9] s\.$
+flipped.opus NAME is damaged: read [0-9]*\.[0-9] s\.$
+rechained.opus NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 song.mp3 whole
 tagged.mp3 whole
 untagged.mp3 whole
@@ -306,7 +351,8 @@ perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or d
 cmp socket piped || fail "an MP3 on a socket differs"
 
 # Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
-[[ $(duration chained.ogg) == '<DURATION UNITS="ms">60000<' ]] ||
-    fail "chained.ogg lasts $(duration chained.ogg)"
+for file in chained.ogg chained.opus; do
+    [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
+done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"

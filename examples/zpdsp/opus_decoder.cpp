@@ -1,0 +1,99 @@
+#include <opusfile.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "decoder.h"
+#include "ogg_pages.h"
+
+namespace example {
+namespace {
+
+// Whatever the rate of the audio that was encoded.
+constexpr std::uint32_t kOpusRate = 48000;
+
+class OpusDecoder final : public Decoder {
+public:
+    explicit OpusDecoder(Input& input) : input_(input) {}
+    ~OpusDecoder() override {
+        if (file_ != nullptr) {
+            op_free(file_);
+        }
+    }
+    OpusDecoder(const OpusDecoder&) = delete;
+    OpusDecoder& operator=(const OpusDecoder&) = delete;
+
+    // False if the input begins with no Opus stream. Without a seek, libopusfile reads each link
+    // of a chain as it comes.
+    bool open() {
+        const OpusFileCallbacks callbacks{readInput, nullptr, nullptr, nullptr};
+        file_ = op_open_callbacks(this, &callbacks, nullptr, 0, nullptr);
+        if (file_ == nullptr) {
+            return false;
+        }
+        channels_ = static_cast<std::uint32_t>(op_channel_count(file_, -1));
+        return true;
+    }
+
+    [[nodiscard]] std::uint32_t sampleRate() const override { return kOpusRate; }
+    [[nodiscard]] std::uint32_t channels() const override { return channels_; }
+    // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
+    [[nodiscard]] std::optional<std::int64_t> declaredFrames() const override {
+        return std::nullopt;
+    }
+
+    std::size_t read(std::span<std::int16_t> samples) override {
+        decoded_.resize(samples.size());
+        int link = 0;
+        int got = OP_HOLE;
+        while (got == OP_HOLE) {
+            got = op_read_float(file_, decoded_.data(), static_cast<int>(decoded_.size()), &link);
+        }
+        if (got < 0 || input_.damaged()) {
+            failure_ = Failure::damage;
+            return 0;
+        }
+        if (got == 0) {
+            failure_ = input_.finish();
+            return 0;
+        }
+        if (op_channel_count(file_, link) != static_cast<int>(channels_)) {
+            failure_ = Failure::formatChange;
+            return 0;
+        }
+        const auto frames = static_cast<std::size_t>(got);
+        std::transform(decoded_.begin(),
+                       decoded_.begin() + static_cast<std::ptrdiff_t>(frames * channels_),
+                       samples.begin(), toSample);
+        return frames;
+    }
+
+    [[nodiscard]] Failure failure() const override { return failure_; }
+
+private:
+    static int readInput(void* decoder, unsigned char* bytes, int size) {
+        auto& self = *static_cast<OpusDecoder*>(decoder);
+        return static_cast<int>(self.input_.read(std::span(bytes, static_cast<std::size_t>(size))));
+    }
+
+    OggInput input_;
+    OggOpusFile* file_ = nullptr;
+    std::uint32_t channels_ = 0;
+    std::vector<float> decoded_;  // interleaved
+    Failure failure_ = Failure::none;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openOpus(Input& input) {
+    if (!beginsOggStream(input, "OpusHead")) {
+        return nullptr;
+    }
+    auto decoder = std::make_unique<OpusDecoder>(input);
+    if (!decoder->open()) {
+        return nullptr;
+    }
+    return decoder;
+}
+
+}  // namespace example
