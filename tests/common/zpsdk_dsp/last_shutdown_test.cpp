@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <latch>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,10 @@ struct Opening {
     Opened (*open)(const zpsdk_dsp_interface& table, void* user);
     zpsdk_result onceDown;  // what opening gives when the shutdown came first
 };
+
+void PrintTo(const Opening& opening, std::ostream* out) {
+    *out << opening.label;
+}
 
 // Runs both at once, the second up to three yields after the first, so that the rounds fall on
 // different moments of the first. Which one comes first is left open.
