@@ -22,10 +22,6 @@ constexpr unsigned kId3FooterFlag = 0x10;
 // What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
 constexpr int kMostDecimals = 6;
 
-bool begins(std::span<const unsigned char> bytes, std::string_view id) {
-    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
-}
-
 // Tags that any format may carry in front, which say nothing of the audio.
 void skipId3(Input& input) {
     for (auto header = input.peek(kId3HeaderBytes);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "decoder.h"
@@ -28,14 +27,6 @@ constexpr sf_count_t kUnknownLength = sf_count_t{1} << 33;
 // libsndfile refuses a "data" chunk of 2 GiB or more. Where the file leaves the size unsaid, it is
 // given this one, and the end of the input ends the data.
 constexpr std::uint32_t kUnsaidDataBytes = 0x7fff'0000;
-
-std::uint32_t littleEndian(std::span<const unsigned char> bytes) {
-    std::uint32_t value = 0;
-    for (std::size_t index = bytes.size(); index-- > 0;) {
-        value = value << 8 | bytes[index];
-    }
-    return value;
-}
 
 void append(std::vector<unsigned char>& bytes, std::string_view id, std::uint32_t value) {
     bytes.insert(bytes.end(), id.begin(), id.end());

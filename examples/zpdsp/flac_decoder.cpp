@@ -1,7 +1,6 @@
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -133,8 +132,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openFlac(Input& input) {
-    if (const auto head = input.peek(4);
-        head.size() < 4 || std::memcmp(head.data(), "fLaC", 4) != 0) {
+    if (!begins(input.peek(4), "fLaC")) {
         return nullptr;
     }
     auto decoder = std::make_unique<FlacDecoder>(input);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace example {
@@ -41,5 +43,19 @@ private:
     bool ended_ = false;
     int error_ = 0;
 };
+
+// Whether `bytes` begin with `id`, such as the name of a chunk or of a format.
+inline bool begins(std::span<const unsigned char> bytes, std::string_view id) {
+    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
+}
+
+// Of up to four bytes, the least significant first.
+inline std::uint32_t littleEndian(std::span<const unsigned char> bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t index = bytes.size(); index-- > 0;) {
+        value = value << 8 | bytes[index];
+    }
+    return value;
+}
 
 }  // namespace example

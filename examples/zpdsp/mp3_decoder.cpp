@@ -91,7 +91,7 @@ bool countsNoFrames(std::span<const unsigned char> bytes) {
     const std::size_t tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
     constexpr std::uint32_t kFramesFlag = 1;
     if (bytes.size() < tag + 12 ||
-        (std::memcmp(&bytes[tag], "Xing", 4) != 0 && std::memcmp(&bytes[tag], "Info", 4) != 0)) {
+        (!begins(bytes.subspan(tag), "Xing") && !begins(bytes.subspan(tag), "Info"))) {
         return false;
     }
     return (bigEndian32(&bytes[tag + 4]) & kFramesFlag) != 0 && bigEndian32(&bytes[tag + 8]) == 0;

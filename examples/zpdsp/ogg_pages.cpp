@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 
 namespace example {
@@ -67,11 +66,11 @@ void OggInput::see(std::span<const unsigned char> bytes) {
 
 bool beginsOggStream(Input& input, std::string_view id) {
     const auto page = input.peek(kPageHeaderBytes + kMostSegments + id.size());
-    if (page.size() < kPageHeaderBytes || std::memcmp(page.data(), "OggS", 4) != 0) {
+    if (page.size() < kPageHeaderBytes || !begins(page, "OggS")) {
         return false;
     }
     const auto packet = page.subspan(std::min(page.size(), kPageHeaderBytes + page[26]));
-    return packet.size() >= id.size() && std::memcmp(packet.data(), id.data(), id.size()) == 0;
+    return begins(packet, id);
 }
 
 }  // namespace example

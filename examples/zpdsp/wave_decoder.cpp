@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -30,18 +29,6 @@ constexpr std::size_t kSubformatOffset = 24;
 constexpr std::uint32_t kMaxFormatBytes = 4096;
 
 enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
-
-std::uint32_t littleEndian(std::span<const unsigned char> bytes) {
-    std::uint32_t value = 0;
-    for (std::size_t index = bytes.size(); index-- > 0;) {
-        value = value << 8 | bytes[index];
-    }
-    return value;
-}
-
-bool holds(std::span<const unsigned char> bytes, std::string_view id) {
-    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
-}
 
 struct Format {
     Encoding encoding;
@@ -170,7 +157,7 @@ private:
 
 std::unique_ptr<Decoder> openWave(Input& input) {
     if (const auto header = input.peek(12);
-        !holds(header, "RIFF") || !holds(header.subspan(8), "WAVE")) {
+        !begins(header, "RIFF") || !begins(header.subspan(8), "WAVE")) {
         return nullptr;
     }
     input.skip(12);
@@ -184,7 +171,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         }
         input.read(chunk);
         const std::uint32_t size = littleEndian(std::span(chunk).last(4));
-        if (holds(chunk, "data")) {
+        if (begins(chunk, "data")) {
             const bool unsaid = size == 0 || size >= kPlaceholderBytes;
             if (!format) {
                 return compressed.empty()
@@ -197,7 +184,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             return std::make_unique<WaveDecoder>(input, *format,
                                                  unsaid ? std::nullopt : std::optional(frames));
         }
-        if (holds(chunk, "fmt ") && size <= kMaxFormatBytes) {
+        if (begins(chunk, "fmt ") && size <= kMaxFormatBytes) {
             const auto bytes = input.peek(size);
             format = readFormat(bytes);
             if (!format && bytes.size() >= kPlainFormatBytes) {
@@ -206,7 +193,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
                 return nullptr;
             }
         }
-        if (holds(chunk, "fact") && size >= 4) {
+        if (begins(chunk, "fact") && size >= 4) {
             factFrames = littleEndian(input.peek(4));
         }
         input.skip(std::size_t{size} + size % 2);
