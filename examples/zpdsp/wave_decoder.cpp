@@ -157,7 +157,7 @@ private:
 
 std::unique_ptr<Decoder> openWave(Input& input) {
     if (const auto header = input.peek(12);
-        !begins(header, "RIFF") || !begins(header.subspan(8), "WAVE")) {
+        header.size() < 12 || !begins(header, "RIFF") || !begins(header.subspan(8), "WAVE")) {
         return nullptr;
     }
     input.skip(12);

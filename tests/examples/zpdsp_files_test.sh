@@ -223,6 +223,8 @@ id3 song.flac >id3.flac
 # Streaming writers leave the data size at 0.
 perl -0777 -pe 'substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
 head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
+# A file that ends inside its RIFF header.
+head -c 6 song.wav >riff-only.wav
 # After the last frame, bytes that hold none end an MP3, with a frame count or without.
 { cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
 { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
@@ -293,6 +295,7 @@ cut-alaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-ulaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-size-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 mpeg.wav $refused
+riff-only.wav $refused
 song.flac whole
 id3.flac whole
 unsaid.flac whole
