@@ -210,12 +210,7 @@ std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsign
     } else if (dataBytes) {
         declared = std::int64_t{*dataBytes / blockBytes} * frames;
     }
-    auto decoder = std::make_unique<CompressedWaveDecoder>(input, std::move(header), blockBytes,
-                                                           frames, declared);
-    if (!decoder->open()) {
-        return nullptr;
-    }
-    return decoder;
+    return opened<CompressedWaveDecoder>(input, std::move(header), blockBytes, frames, declared);
 }
 
 }  // namespace example

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "input.h"
 
@@ -40,6 +41,16 @@ public:
     // What the last read met that the decoder could not get past.
     [[nodiscard]] virtual Failure failure() const = 0;
 };
+
+// A decoder whose open() has found its format at the head of the input, or null.
+template <typename Concrete, typename... Arguments>
+std::unique_ptr<Decoder> opened(Arguments&&... arguments) {
+    auto decoder = std::make_unique<Concrete>(std::forward<Arguments>(arguments)...);
+    if (!decoder->open()) {
+        return nullptr;
+    }
+    return decoder;
+}
 
 // Each reads from the input, which outlives it, and gives null for an input that is not in its
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.

@@ -135,11 +135,7 @@ std::unique_ptr<Decoder> openFlac(Input& input) {
     if (!begins(input.peek(4), "fLaC")) {
         return nullptr;
     }
-    auto decoder = std::make_unique<FlacDecoder>(input);
-    if (!decoder->open()) {
-        return nullptr;
-    }
-    return decoder;
+    return opened<FlacDecoder>(input);
 }
 
 }  // namespace example

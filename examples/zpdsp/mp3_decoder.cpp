@@ -238,11 +238,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openMp3(Input& input) {
-    auto decoder = std::make_unique<Mp3Decoder>(input);
-    if (!decoder->open()) {
-        return nullptr;
-    }
-    return decoder;
+    return opened<Mp3Decoder>(input);
 }
 
 }  // namespace example

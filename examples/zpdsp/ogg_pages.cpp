@@ -64,6 +64,18 @@ void OggInput::see(std::span<const unsigned char> bytes) {
     }
 }
 
+bool OggDecoder::stopsAt(long got) {
+    if (got < 0 || input_.damaged()) {
+        failure_ = Failure::damage;
+        return true;
+    }
+    if (got == 0) {
+        failure_ = input_.finish();
+        return true;
+    }
+    return false;
+}
+
 bool beginsOggStream(Input& input, std::string_view id) {
     const auto page = input.peek(kPageHeaderBytes + kMostSegments + id.size());
     if (page.size() < kPageHeaderBytes || !begins(page, "OggS")) {

@@ -44,6 +44,24 @@ private:
     bool damaged_ = false;
 };
 
+// What the Ogg decoders share besides their library.
+class OggDecoder : public Decoder {
+public:
+    explicit OggDecoder(Input& input) : input_(input) {}
+
+    // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
+    [[nodiscard]] std::optional<std::int64_t> declaredFrames() const final { return std::nullopt; }
+    [[nodiscard]] Failure failure() const final { return failure_; }
+
+protected:
+    // After the library's read gave `got` frames, or its error where that is negative: whether the
+    // read stops there, at damage or at the end of the stream.
+    bool stopsAt(long got);
+
+    OggInput input_;
+    Failure failure_ = Failure::none;
+};
+
 // Whether the input begins with an Ogg page whose first packet begins with `id`, which names the
 // codec of its stream.
 bool beginsOggStream(Input& input, std::string_view id);

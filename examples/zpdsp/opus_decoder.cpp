@@ -12,9 +12,9 @@ namespace {
 // Whatever the rate of the audio that was encoded.
 constexpr std::uint32_t kOpusRate = 48000;
 
-class OpusDecoder final : public Decoder {
+class OpusDecoder final : public OggDecoder {
 public:
-    explicit OpusDecoder(Input& input) : input_(input) {}
+    explicit OpusDecoder(Input& input) : OggDecoder(input) {}
     ~OpusDecoder() override {
         if (file_ != nullptr) {
             op_free(file_);
@@ -37,10 +37,6 @@ public:
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return kOpusRate; }
     [[nodiscard]] std::uint32_t channels() const override { return channels_; }
-    // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
-    [[nodiscard]] std::optional<std::int64_t> declaredFrames() const override {
-        return std::nullopt;
-    }
 
     std::size_t read(std::span<std::int16_t> samples) override {
         decoded_.resize(samples.size());
@@ -49,12 +45,7 @@ public:
         while (got == OP_HOLE) {
             got = op_read_float(file_, decoded_.data(), static_cast<int>(decoded_.size()), &link);
         }
-        if (got < 0 || input_.damaged()) {
-            failure_ = Failure::damage;
-            return 0;
-        }
-        if (got == 0) {
-            failure_ = input_.finish();
+        if (stopsAt(got)) {
             return 0;
         }
         if (op_channel_count(file_, link) != static_cast<int>(channels_)) {
@@ -68,19 +59,15 @@ public:
         return frames;
     }
 
-    [[nodiscard]] Failure failure() const override { return failure_; }
-
 private:
     static int readInput(void* decoder, unsigned char* bytes, int size) {
         auto& self = *static_cast<OpusDecoder*>(decoder);
         return static_cast<int>(self.input_.read(std::span(bytes, static_cast<std::size_t>(size))));
     }
 
-    OggInput input_;
     OggOpusFile* file_ = nullptr;
     std::uint32_t channels_ = 0;
     std::vector<float> decoded_;  // interleaved
-    Failure failure_ = Failure::none;
 };
 
 }  // namespace
@@ -89,11 +76,7 @@ std::unique_ptr<Decoder> openOpus(Input& input) {
     if (!beginsOggStream(input, "OpusHead")) {
         return nullptr;
     }
-    auto decoder = std::make_unique<OpusDecoder>(input);
-    if (!decoder->open()) {
-        return nullptr;
-    }
-    return decoder;
+    return opened<OpusDecoder>(input);
 }
 
 }  // namespace example

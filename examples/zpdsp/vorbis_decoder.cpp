@@ -6,9 +6,9 @@
 namespace example {
 namespace {
 
-class VorbisDecoder final : public Decoder {
+class VorbisDecoder final : public OggDecoder {
 public:
-    explicit VorbisDecoder(Input& input) : input_(input) {}
+    explicit VorbisDecoder(Input& input) : OggDecoder(input) {}
     ~VorbisDecoder() override {
         if (opened_) {
             ov_clear(&file_);
@@ -33,10 +33,6 @@ public:
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return sampleRate_; }
     [[nodiscard]] std::uint32_t channels() const override { return channels_; }
-    // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
-    [[nodiscard]] std::optional<std::int64_t> declaredFrames() const override {
-        return std::nullopt;
-    }
 
     std::size_t read(std::span<std::int16_t> samples) override {
         float** decoded = nullptr;
@@ -46,12 +42,7 @@ public:
         while (got == OV_HOLE) {
             got = ov_read_float(&file_, &decoded, frames, &link);
         }
-        if (got < 0 || input_.damaged()) {
-            failure_ = Failure::damage;
-            return 0;
-        }
-        if (got == 0) {
-            failure_ = input_.finish();
+        if (stopsAt(got)) {
             return 0;
         }
         const vorbis_info* info = ov_info(&file_, -1);
@@ -67,20 +58,16 @@ public:
         return static_cast<std::size_t>(got);
     }
 
-    [[nodiscard]] Failure failure() const override { return failure_; }
-
 private:
     static std::size_t readInput(void* bytes, std::size_t size, std::size_t count, void* decoder) {
         auto& self = *static_cast<VorbisDecoder*>(decoder);
         return self.input_.read(std::span(static_cast<unsigned char*>(bytes), size * count)) / size;
     }
 
-    OggInput input_;
     OggVorbis_File file_{};
     bool opened_ = false;
     std::uint32_t sampleRate_ = 0;
     std::uint32_t channels_ = 0;
-    Failure failure_ = Failure::none;
 };
 
 }  // namespace
@@ -89,11 +76,7 @@ std::unique_ptr<Decoder> openVorbis(Input& input) {
     if (!beginsOggStream(input, "\x01vorbis")) {
         return nullptr;
     }
-    auto decoder = std::make_unique<VorbisDecoder>(input);
-    if (!decoder->open()) {
-        return nullptr;
-    }
-    return decoder;
+    return opened<VorbisDecoder>(input);
 }
 
 }  // namespace example
