@@ -4,26 +4,9 @@
 set -euo pipefail
 zpdsp=$1
 clip=$2/examples/clip.flac
+source "$(dirname "$0")/zpdsp_common.sh"
 cd "$(mktemp -d)"
 trap 'rm -r "$PWD"' EXIT
-
-fail() {
-    echo "$*"
-    exit 1
-}
-
-# prints PATTERN ARGUMENT...: success, and nothing on standard error.
-prints() {
-    "$zpdsp" "${@:2}" >out 2>err || fail "zpdsp ${*:2} failed: $(cat err)"
-    [[ ! -s err ]] || fail "zpdsp ${*:2} warned: $(cat err)"
-    grep -q -- "$1" out || fail "zpdsp ${*:2} did not print $1"
-}
-
-# refuses PATTERN ARGUMENT...: one line on standard error, nothing else, and a failing exit.
-refuses() {
-    ! "$zpdsp" "${@:2}" >out 2>err || fail "zpdsp ${*:2} succeeded"
-    [[ ! -s out && $(wc -l <err) == 1 ]] && grep -q -- "$1" err || fail "zpdsp ${*:2}: $(cat err)"
-}
 
 # silence FILE RATE CHANNELS SECONDS: a 16-bit WAV file.
 silence() {
@@ -31,12 +14,6 @@ silence() {
         print pack("a4Va4a4VvvVVvva4V", "RIFF", 36 + $bytes, "WAVE", "fmt ", 16, 1, $channels,
             $rate, 2 * $rate * $channels, 2 * $channels, 16, "data", $bytes), "\0" x $bytes' \
         "${@:2}" >"$1"
-}
-
-# Documents that give their computing times differ in nothing else from run to run. A time of 0 is
-# left out, so the whole element goes.
-timeless() {
-    sed -E 's#<(COMP|TOTAL)_TIME UNITS="ms">[0-9]*</\1_TIME>##g'
 }
 
 command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME are needed"
