@@ -47,84 +47,68 @@ constexpr std::uint32_t classifierHop(std::uint32_t rate) {
 const auto kAlgorithms = std::to_array<Algorithm>({
     {.name = "QUOR-Q-3s-MQ",
      .purpose = "query fingerprint, 3 s blocks, medium quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-3s-VLQ",
      .purpose = "query fingerprint, 3 s blocks, very low quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-3s-LQ",
      .purpose = "query fingerprint, 3 s blocks, low quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-3s-HQ",
      .purpose = "query fingerprint, 3 s blocks, high quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-3s-VHQ",
      .purpose = "query fingerprint, 3 s blocks, very high quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-1.5s-LQ",
      .purpose = "query fingerprint, 1.5 s blocks joined in pairs",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 3350},
     {.name = "QUOR-Q-6s-MQ",
      .purpose = "query fingerprint, 6 s blocks, medium quality",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 6690},
     {.name = "QUOR-R",
      .purpose = "reference fingerprint of a whole recording",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 2650,
      .counting = Counting::sound},
     {.name = "MicroQUOR-Q",
      .purpose = "small query fingerprint of a whole recording",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 390},
     {.name = "NanoQUOR-Q",
      .purpose = "tiny query fingerprint of a whole recording",
-     .takesAudio = true,
      .rates = kQuorRates,
      .leastMs = 390},
     {.name = "Tessimo-Q",
      .purpose = "30 numbers for the first 14 s of sound",
-     .takesAudio = true,
      .rule = RateRule::tessimo,
      .leastMs = 4000,
      .counting = Counting::fromFirstSound},
     {.name = "Tessimo-R",
      .purpose = "the same as a reference document",
-     .takesAudio = true,
      .rule = RateRule::tessimo,
      .leastMs = 4000,
      .counting = Counting::fromFirstSound},
     {.name = "TVR5",
      .purpose = "timbre, key, rhythm and loudness features",
-     .takesAudio = true,
      .rates = kTvr5Rates,
      .table = kTvr5Least},
     {.name = "FEXModule",
      .purpose = "spectral envelope, flatness and tempo",
-     .takesAudio = true,
      .rule = RateRule::simpleTo44100},
     {.name = "Chroma",
      .purpose = "strength of the twelve pitch classes over time",
-     .takesAudio = true,
      .rates = kChromaRates,
      .rule = RateRule::simpleTo5512},
     {.name = kClassifierName.data(),
      .purpose = "silence, speech or music, and transitions",
-     .takesAudio = true,
      .rates = kClassifierRates,
      .leastHops = 2},
     {.name = "Kelbrand", .purpose = "takes no audio: it paces placeholder blocks"},
@@ -135,7 +119,7 @@ const auto kAlgorithms = std::to_array<Algorithm>({
 });
 
 std::string describeRates(const Algorithm& algorithm) {
-    if (!algorithm.takesAudio) {
+    if (!takesAudio(algorithm)) {
         return "none";
     }
     std::ostringstream rates;
@@ -199,15 +183,19 @@ std::span<const Algorithm> allAlgorithms() {
     return kAlgorithms;
 }
 
+bool takesAudio(const Algorithm& algorithm) {
+    return !algorithm.rates.empty() || algorithm.rule != RateRule::listed;
+}
+
 bool takesRate(const Algorithm& algorithm, std::uint32_t rate) {
+    if (std::ranges::find(algorithm.rates, rate) != algorithm.rates.end()) {
+        return true;
+    }
     switch (algorithm.rule) {
         case RateRule::tessimo: return rate >= kTessimoLowestRate && rate <= kTessimoHighestRate;
         case RateRule::simpleTo44100: return simpleRatio(rate, kExtractorRate);
-        case RateRule::simpleTo5512:
-            return rate == 11025 || rate == 22050 || rate == 44100 ||
-                   simpleRatio(rate, kChromaRate);
-        case RateRule::listed:
-            return std::ranges::find(algorithm.rates, rate) != algorithm.rates.end();
+        case RateRule::simpleTo5512: return simpleRatio(rate, kChromaRate);
+        case RateRule::listed: return false;
     }
     return false;
 }
@@ -239,7 +227,7 @@ void listAlgorithms(std::ostream& out) {
 
 std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
     const std::string name = algorithm.name;
-    if (!algorithm.takesAudio) {
+    if (!takesAudio(algorithm)) {
         return name + " " + algorithm.purpose;
     }
     if (audio.channels > 2) {

@@ -15,7 +15,7 @@ enum class RateRule {
     listed,         // none
     tessimo,        // any from 87 Hz to 500 kHz (and most up to 11.2896 MHz)
     simpleTo44100,  // any whose ratio to 44100 Hz, in lowest terms, has no term above 1000
-    simpleTo5512,   // likewise for 5512 Hz, and 11025, 22050 and 44100 Hz, of which it is a part
+    simpleTo5512,   // likewise for 5512 Hz
 };
 
 // What the least audio counts.
@@ -37,8 +37,7 @@ struct LeastAtRate {
 struct Algorithm {
     const char* name;
     const char* purpose;
-    bool takesAudio = false;
-    std::span<const std::uint32_t> rates;
+    std::span<const std::uint32_t> rates;  // with no rule either, a name that takes no audio
     RateRule rule = RateRule::listed;
     // The least audio that gives a result, the first of these that is set; with none, any will do.
     std::uint32_t leastMs = 0;  // at every rate
@@ -54,6 +53,7 @@ const Algorithm* findAlgorithm(const char* name);
 
 std::span<const Algorithm> allAlgorithms();
 
+bool takesAudio(const Algorithm& algorithm);
 bool takesRate(const Algorithm& algorithm, std::uint32_t rate);
 
 // In frames of audio at that rate.

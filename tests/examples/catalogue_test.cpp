@@ -195,8 +195,7 @@ std::string nameOf(const testing::TestParamInfo<Algorithm>& row) {
 
 std::vector<Algorithm> withAudio() {
     std::vector<Algorithm> rows;
-    std::ranges::copy_if(example::allAlgorithms(), std::back_inserter(rows),
-                         &Algorithm::takesAudio);
+    std::ranges::copy_if(example::allAlgorithms(), std::back_inserter(rows), example::takesAudio);
     return rows;
 }
 
