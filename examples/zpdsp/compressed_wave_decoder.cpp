@@ -191,7 +191,7 @@ std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsign
     }
     // The chunks that libsndfile needs, as the file gave them.
     const auto formatBytes = static_cast<std::uint32_t>(format.size());
-    const std::uint32_t data = std::min(dataBytes.value_or(kUnsaidDataBytes), kUnsaidDataBytes);
+    const std::uint32_t data = dataBytes.value_or(kUnsaidDataBytes);
     std::vector<unsigned char> header;
     append(header, "RIFF", 4 + 8 + formatBytes + formatBytes % 2 + 12 + 8 + data);
     header.insert(header.end(), {'W', 'A', 'V', 'E'});

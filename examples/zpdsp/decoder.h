@@ -56,7 +56,8 @@ std::unique_ptr<Decoder> opened(Arguments&&... arguments) {
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
 std::unique_ptr<Decoder> openWave(Input& input);
 // The samples of a WAV in a compressed encoding, from the bytes of its "fmt " chunk and the frames
-// and bytes that it declares, with the input at the start of its data.
+// and bytes that it declares (none for a size left unsaid), with the input at the start of its
+// data.
 std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsigned char> format,
                                             std::optional<std::uint32_t> factFrames,
                                             std::optional<std::uint32_t> dataBytes);

@@ -27,7 +27,7 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
 }
 
 // The bytes of the frame whose header begins `bytes`, or 0 where they begin none.
-std::size_t frameBytes(std::span<const unsigned char> bytes) {
+std::size_t mpegFrameBytes(std::span<const unsigned char> bytes) {
     // In kbit/s, by bitrate index, for MPEG-1 layers I, II, III, then MPEG-2 layers I and II or
     // III.
     static constexpr std::array<std::array<std::uint16_t, 15>, 5> kBitrates{{
@@ -63,10 +63,10 @@ std::size_t frameBytes(std::span<const unsigned char> bytes) {
 
 // Whether a frame begins there and is followed by another, or by the end.
 bool frameAt(std::span<const unsigned char> bytes, bool atEnd) {
-    const std::size_t size = frameBytes(bytes);
+    const std::size_t size = mpegFrameBytes(bytes);
     return size > 0 &&
            (size == bytes.size() ? atEnd
-                                 : frameBytes(bytes.subspan(std::min(size, bytes.size()))) > 0);
+                                 : mpegFrameBytes(bytes.subspan(std::min(size, bytes.size()))) > 0);
 }
 
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.
@@ -82,7 +82,7 @@ std::optional<std::int64_t> vbriLength(mpg123_handle* handle) {
 
 // Whether the first frame is an Info or Xing frame whose count is 0, which counts nothing.
 bool countsNoFrames(std::span<const unsigned char> bytes) {
-    if (frameBytes(bytes) == 0) {
+    if (mpegFrameBytes(bytes) == 0) {
         return false;
     }
     // The side information that precedes the tag, by version and channel mode.
