@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -14,6 +13,7 @@
 #include "catalogue.h"
 #include "support/module.h"
 #include "support/signals.h"
+#include "support/test_name.h"
 
 namespace example {
 
@@ -187,10 +187,7 @@ TEST_P(EveryRowWithAudio, GivesAResultAtItsLeastAudioAndNoneJustBelow) {
 }
 
 std::string nameOf(const testing::TestParamInfo<Algorithm>& row) {
-    std::string name = row.param.name;
-    std::ranges::replace_if(
-        name, [](char c) { return std::isalnum(c) == 0; }, '_');
-    return name;
+    return testNameOf(row.param.name);
 }
 
 std::vector<Algorithm> withAudio() {

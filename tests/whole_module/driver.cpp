@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "qelt/qelt_fingerprint/qelt_fingerprint.h"
 #include "support/digest.h"
+#include "support/test_name.h"
 
 namespace test {
 namespace {
@@ -199,10 +199,7 @@ std::span<const Algorithm> allAlgorithms() {
 }
 
 std::string EachAlgorithm::name(const testing::TestParamInfo<Algorithm>& info) {
-    std::string name = info.param.label;
-    std::ranges::replace_if(
-        name, [](char c) { return std::isalnum(c) == 0; }, '_');
-    return name;
+    return testNameOf(info.param.label);
 }
 
 void PrintTo(const Algorithm& algorithm, std::ostream* out) {
