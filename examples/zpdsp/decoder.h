@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,6 +41,33 @@ public:
 
     // What the last read met that the decoder could not get past.
     [[nodiscard]] virtual Failure failure() const = 0;
+};
+
+// Keeps an exception out of the frames of a C library, which can't unwind them: a callback that the
+// library calls runs its body through `shield`, which gives the library its own error instead, and
+// the caller throws it again once the library has returned.
+class CallbackShield {
+public:
+    // `body()`, or `failed` where it throws.
+    template <typename Result, typename Body>
+    Result shield(Result failed, Body body) noexcept {
+        try {
+            return body();
+        } catch (...) {
+            caught_ = std::current_exception();
+            return failed;
+        }
+    }
+
+    // What a callback threw since the last call, thrown again.
+    void rethrow() {
+        if (caught_ != nullptr) {
+            std::rethrow_exception(std::exchange(caught_, nullptr));
+        }
+    }
+
+private:
+    std::exception_ptr caught_;
 };
 
 // A decoder whose open() has found its format at the head of the input, or null.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# usage: zpdsp_files_test.sh ZPDSP
+# usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS
 # Makes its audio with SoX, LAME and opusenc: files whole, cut and damaged, for every format zpdsp
 # reads.
 set -euo pipefail
 zpdsp=$1
+decoder_allocations=$2
 source "$(dirname "$0")/zpdsp_common.sh"
 cd "$(mktemp -d)"
 trap 'rm -r "$PWD"' EXIT
@@ -336,3 +337,8 @@ for file in chained.ogg chained.opus; do
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"
+
+# A decoder's library gets its own error where a callback of ours runs out of memory, and the
+# failure is thrown again once the library has returned.
+"$decoder_allocations" song.wav ima.wav song.flac song.ogg song.opus song.mp3 ||
+    fail "a failed allocation was not reported as such"
