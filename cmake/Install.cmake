@@ -9,6 +9,10 @@ set_target_properties(zpsdk_dsp PROPERTIES EXPORT_NAME dsp INSTALL_RPATH $ORIGIN
 install(TARGETS zpsdk_headers zpsdk_manager zpsdk_dsp EXPORT zpsdk
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/zpsdk TYPE INCLUDE)
+if(WIN32)
+    install(FILES $<TARGET_LINKER_FILE_DIR:zpsdk_dsp>/zpsdk_dsp.lib
+                  $<TARGET_LINKER_FILE_DIR:zpsdk_manager>/ZPSDK_MANAGER.lib TYPE LIB)
+endif()
 
 if(TARGET zpdsp)
     file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})

@@ -27,6 +27,13 @@ function(zpsdk_shared_library name dll_name)
     if(WIN32)
         target_sources(${name} PRIVATE exports.def)
         set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_NAME ${dll_name})
+        # MinGW links the .dll.a that the linker makes; MSVC wants a .lib named after the DLL.
+        # dlltool names the members after the path it is given, so it is given no folder.
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${CMAKE_DLLTOOL} -d ${CMAKE_CURRENT_SOURCE_DIR}/exports.def -D ${dll_name}.dll
+                    -l ${dll_name}.lib
+            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${name}>
+            VERBATIM)
     else()
         set(exports ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
         target_link_options(${name} PRIVATE LINKER:--version-script=${exports})

@@ -2,6 +2,10 @@
 #include <stdio.h>
 #include <zpsdk/dsp.h>
 #include <zpsdk/host.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(void) {
     void* user = NULL;
@@ -10,6 +14,10 @@ int main(void) {
     char pcm[16384];
     size_t size = 0;
 
+#ifdef _WIN32
+    /* In text mode a 0x1A byte would end the audio, and CR LF would lose its CR. */
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     zpsdk_result result = zpsdk_dsp_initialize(zpsdk_host_manager());
     if (result == ZPSDK_SUCCESS) {
         result = zpsdk_host_create_user(&user);
