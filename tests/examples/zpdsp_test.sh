@@ -21,7 +21,7 @@ command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME ar
 
 prints '^zpdsp 3.06.1.3084' --version
 prints '^usage: ' --help
-"$zpdsp" -h | cmp - <("$zpdsp" --help)
+"$zpdsp" -h | cmp - <("$zpdsp" --help) || fail "zpdsp -h differs from zpdsp --help"
 
 # Every name that is listed with rates gives a result, and no other does. A note follows the rows.
 "$zpdsp" --list | sed '1d; /^$/,$d' >list
@@ -36,7 +36,8 @@ while read -r name rest; do
 done <list
 
 prints '<FP_BLOCK ' QUOR-Q-3s-MQ "$clip"
-"$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out
+"$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out ||
+    fail "quor-q-3s-mq of the clip as standard input differs from QUOR-Q-3s-MQ of the file"
 
 # What every command prints for one file, to the byte but for the two computing times, one element
 # to a line: the clip, a second of digital silence and the clip again, in which ACR finds a change of
@@ -139,7 +140,8 @@ for arguments in "--list" "QUOR-R $clip" "ACR $clip"; do
     read -ra words <<<"$arguments"
     status=0
     "$zpdsp" "${words[@]}" >/dev/full 2>err || status=$?
-    [[ $status == 1 && $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
+    [[ $status == 1 &&
+        $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
         fail "zpdsp $arguments >/dev/full: $status, $(cat err)"
 done
 
