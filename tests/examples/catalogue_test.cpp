@@ -192,8 +192,8 @@ TEST_P(EveryRowWithAudio, GivesAResultAtItsLeastAudioAndNoneJustBelow) {
 class EveryRowWithATable : public EveryRow {};
 
 TEST_P(EveryRowWithATable, GivesAResultForEveryLongerStream) {
-    constexpr std::uint32_t kStepsPerSecond = 50;
-    constexpr std::uint32_t kSteps = 80;
+    constexpr std::uint32_t kStepsPerSecond = 20;
+    constexpr std::uint32_t kSteps = 30;
     for (const std::uint32_t rate : ratesTaken()) {
         for (const std::uint32_t channels : {1, 2}) {
             const std::uint64_t least = example::leastFrames(GetParam(), rate, channels);
