@@ -1,12 +1,18 @@
 // zpdsp_bench [--scaling] [FILE] [ROW...]
 //
-// Measures whole streams of each algorithm on one thread. Without a file it uses a minute of
+// Measures whole streams of each algorithm on one thread, of the rows named or else of one for each
+// family. Without a file it uses a minute of
 // synthetic music. docs/performance.md explains the columns.
+#include <strings.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "audio_file.h"
@@ -20,20 +26,29 @@ namespace {
 struct Row {
     const char* algorithm;
     double longestSeconds = 0;  // for an algorithm that stops listening; 0 for the others
+    bool byDefault = true;      // the others run as fast as a default row of their family
 };
 
 constexpr auto kRows = std::to_array<Row>({
     {"QUOR-Q-3s-MQ"},
+    {"QUOR-Q-3s-VLQ", 0, false},
+    {"QUOR-Q-3s-LQ", 0, false},
+    {"QUOR-Q-3s-HQ", 0, false},
+    {"QUOR-Q-3s-VHQ", 0, false},
+    {"QUOR-Q-1.5s-LQ", 0, false},
     {"QUOR-Q-6s-MQ"},
     {"QUOR-R"},
     {"MicroQUOR-Q"},
     {"NanoQUOR-Q"},
     {"Tessimo-Q", 15},
+    {"Tessimo-R", 15, false},
     {"ACR"},
     {"TVR5"},
     {"FEXModule"},
     {"Chroma"},
 });
+
+constexpr std::string_view kUsage = "usage: zpdsp_bench [--scaling] [FILE] [ROW...]";
 
 struct Options {
     bool scaling = false;
@@ -41,22 +56,49 @@ struct Options {
     std::vector<Row> rows;
 };
 
+// In any case, as zpdsp takes the names.
+const Row* findRow(std::string_view name) {
+    const auto* found = std::ranges::find_if(kRows, [&](const Row& row) {
+        return name.size() == std::strlen(row.algorithm) &&
+               strncasecmp(row.algorithm, name.data(), name.size()) == 0;
+    });
+    return found != kRows.end() ? found : nullptr;
+}
+
+// Standard input, or a name that is there.
+bool namesFile(std::string_view argument) {
+    return argument == "-" || access(argument.data(), F_OK) == 0;
+}
+
+// For an argument that is neither a known row nor the one file.
+std::string misplaced(std::string_view argument) {
+    if (namesFile(argument)) {
+        return std::string(argument) + " is a second file, and zpdsp_bench reads one.";
+    }
+    std::string sentence = std::string(argument) + " is neither a row nor a file. The rows are";
+    for (const Row& row : kRows) {
+        sentence += (&row == kRows.begin() ? " " : ", ") + std::string(row.algorithm);
+    }
+    return sentence + ".";
+}
+
 Options parse(std::span<char*> arguments) {
     Options options;
     for (const std::string_view argument : arguments) {
         if (argument == "--scaling") {
             options.scaling = true;
-        } else if (const auto* row = std::ranges::find(kRows, argument, &Row::algorithm);
-                   row != kRows.end()) {
+        } else if (const Row* row = findRow(argument); row != nullptr) {
             options.rows.push_back(*row);
-        } else if (options.file == nullptr && !argument.starts_with("--")) {
+        } else if (argument.starts_with("--")) {
+            throw std::runtime_error(std::string(kUsage));
+        } else if (options.file == nullptr && namesFile(argument)) {
             options.file = argument.data();
         } else {
-            throw std::runtime_error("usage: zpdsp_bench [--scaling] [FILE] [ROW...]");
+            throw std::runtime_error(misplaced(argument));
         }
     }
     if (options.rows.empty()) {
-        options.rows.assign(kRows.begin(), kRows.end());
+        std::ranges::copy_if(kRows, std::back_inserter(options.rows), &Row::byDefault);
     }
     return options;
 }

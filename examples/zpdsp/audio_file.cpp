@@ -57,6 +57,12 @@ AudioFile::AudioFile(const std::string& path)
     // Sockets and terminals as well as pipes.
     const bool fromPipe = lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     input_ = std::make_unique<Input>(descriptor);
+    // Standard input may have been closed.
+    if (input_->peek(1).empty()) {
+        throw std::runtime_error(input_->failed() ? "Cannot read " + name_ + ": " +
+                                                        std::strerror(input_->error()) + "."
+                                                  : name_ + " is empty.");
+    }
     decoder_ = openDecoder(fromPipe);
 }
 
@@ -84,7 +90,7 @@ std::unique_ptr<Decoder> AudioFile::openDecoder(bool fromPipe) {
         throw std::runtime_error("Cannot read " + name_ + " as " +
                                  (fromPipe ? "WAV, Ogg Vorbis, Ogg Opus or MP3"
                                            : "WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3") +
-                                 " audio; convert it with: sox IN -b 16 OUT.wav");
+                                 " audio; convert it with: sox -R IN -b 16 OUT.wav");
     }
     return decoder;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iomanip>
 #include <numeric>
 #include <sstream>
@@ -171,6 +172,53 @@ std::string describeLength(std::uint32_t ms) {
     return length.str();
 }
 
+// Rounded down, so that audio a little shorter than a length never reads as long as it, and in the
+// unit that describeLength gives that length (none: seconds). The slack keeps a whole number of
+// hundredths from falling to the one below.
+std::string describeRead(double seconds, std::uint32_t leastMs) {
+    constexpr double kSlack = 1e-9;
+    std::ostringstream length;
+    if (leastMs != 0 && leastMs < 1000) {
+        length << static_cast<std::int64_t>(seconds * 1000 + kSlack) << " ms";
+    } else {
+        length << std::fixed << std::setprecision(2) << std::floor(seconds * 100 + kSlack) / 100
+               << " s";
+    }
+    return length.str();
+}
+
+// What the stream lacked, from the way the algorithm counts its least audio.
+std::string explainShortness(const Algorithm& algorithm, const Audio& audio) {
+    const std::uint32_t ms = leastMs(algorithm, audio);
+    const std::string read = describeRead(audio.secondsRead, ms);
+    const std::string least = describeLength(ms);
+    if (algorithm.counting == Counting::fromFirstSound) {
+        return "the audio is too short; it needs " + least + " from the first sound, and ends at " +
+               read;
+    }
+    // Where the padding at the end sets it, some shorter lengths give a result.
+    if (!algorithm.table.empty()) {
+        return "the audio is too short; a stream of " + read +
+               " gives no record, and every stream from " + least + " gives one";
+    }
+    return "the audio is too short, " + read + " of the " + least + " it needs";
+}
+
+// What the module found silent.
+std::string explainSilence(const Algorithm& algorithm, const Audio& audio) {
+    const std::string read = describeRead(audio.secondsRead, 0);
+    switch (algorithm.counting) {
+        case Counting::audio: return "the module found the " + read + " read silent";
+        case Counting::sound:
+            return "the module found the " + read + " read silent, or with less than the " +
+                   describeLength(leastMs(algorithm, audio)) + " of sound it needs";
+        case Counting::fromFirstSound:
+            return "the module found no sound loud enough, or too little of it, in the " + read +
+                   " read";
+    }
+    return {};
+}
+
 }  // namespace
 
 const Algorithm* findAlgorithm(const char* name) {
@@ -223,6 +271,10 @@ void listAlgorithms(std::ostream& out) {
     for (const Algorithm& algorithm : kAlgorithms) {
         writeRow(algorithm.name, algorithm.purpose, describeRates(algorithm));
     }
+    out << "\n"
+        << kClassifierName
+        << " is zpdsp's own name: the module opens the classifier by its ids 21 to 24 through the\n"
+           "interface table, and zpsdk_dsp_feature_audio_begin knows no such name.\n";
 }
 
 std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
@@ -232,32 +284,17 @@ std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
     }
     if (audio.channels > 2) {
         return name + " takes one or two channels, not " + std::to_string(audio.channels) +
-               "; mix the file down with: sox IN -c 2 OUT.wav";
+               "; mix the file down with: sox -R IN -c 2 OUT.wav";
     }
     return name + " does not accept " + std::to_string(audio.sampleRate) +
-           " Hz; convert the file with: sox IN -r 44100 OUT.wav";
+           " Hz; convert the file with: sox -R IN -r 44100 OUT.wav";
 }
 
 std::string explainNoResult(const Algorithm& algorithm, const Audio& audio,
                             std::uint32_t endFlags) {
-    const std::string least = describeLength(leastMs(algorithm, audio));
-    std::ostringstream problem;
-    problem << std::fixed << std::setprecision(2) << algorithm.name << " has no result for "
-            << audio.name << ": ";
-    const std::string_view what = algorithm.counting == Counting::audio ? "" : " of sound";
-    if ((endFlags & ZPSDK_DSP_END_SILENT) != 0) {
-        problem << "the module found the " << audio.secondsRead << " s read silent";
-        if (algorithm.counting != Counting::audio) {
-            problem << ", or with less than the " << least << what << " it needs";
-        }
-    } else if (algorithm.counting == Counting::fromFirstSound) {
-        problem << "the audio is too short; it needs " << least << " from the first sound, "
-                << "and ends at " << audio.secondsRead << " s";
-    } else {
-        problem << "the audio is too short, " << audio.secondsRead << " s of the " << least << what
-                << " it needs";
-    }
-    return problem.str();
+    return std::string(algorithm.name) + " has no result for " + std::string(audio.name) + ": " +
+           ((endFlags & ZPSDK_DSP_END_SILENT) != 0 ? explainSilence(algorithm, audio)
+                                                   : explainShortness(algorithm, audio));
 }
 
 }  // namespace example

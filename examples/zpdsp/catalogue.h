@@ -59,6 +59,7 @@ bool takesRate(const Algorithm& algorithm, std::uint32_t rate);
 // In frames of audio at that rate.
 std::uint64_t leastFrames(const Algorithm& algorithm, std::uint32_t rate, std::uint32_t channels);
 
+// A row for each name, and a note on the classifier's.
 void listAlgorithms(std::ostream& out);
 
 // What the sentences say of the audio.

@@ -1,4 +1,5 @@
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -29,6 +30,9 @@ public:
     }
 
     [[nodiscard]] bool heardAnything() const { return class_ != kNoClass; }
+
+    // The errno of a line that could not be written, which the module's callback can't throw.
+    [[nodiscard]] int outputError() const { return outputError_; }
 
 private:
     static constexpr std::string_view kClassPrefix = "0_fp_classification_";
@@ -68,12 +72,15 @@ private:
             startLine() << name.substr(kClassPrefix.size()) << '\n';
         }
         // Each line is for the reader as soon as its audio is read, even at the end of a pipe.
-        std::cout.flush();
+        if (outputError_ == 0 && !std::cout.flush()) {
+            outputError_ = errno != 0 ? errno : EIO;
+        }
     }
 
     const zpsdk_dsp_interface& table_;
     const AudioFile& file_;
     std::string class_{kNoClass};
+    int outputError_ = 0;
 };
 
 }  // namespace
@@ -88,6 +95,9 @@ void printClasses(const Module& module, const Algorithm& algorithm, AudioFile& f
         check(module.table().write_pcm(session.get(), samples.data(), samples.size_bytes(), 0,
                                        &complete),
               "The audio could not be classified");
+        if (listener.outputError() != 0) {
+            throw std::runtime_error(cannotWriteOutput(listener.outputError()));
+        }
     }
     if (!listener.heardAnything()) {
         throw std::runtime_error(explainNoResult(algorithm, describe(file), 0) + ".");

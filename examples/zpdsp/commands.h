@@ -1,6 +1,9 @@
 // The two ways of running a file through the module. Both print on standard output.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 #include "audio_file.h"
 #include "catalogue.h"
 #include "dsp_client.h"
@@ -9,6 +12,12 @@ namespace example {
 
 inline Audio describe(const AudioFile& file) {
     return {file.name(), file.sampleRate(), file.channels(), file.secondsRead()};
+}
+
+// For a write to standard output that failed with that errno, or with none that says why.
+inline std::string cannotWriteOutput(int error) {
+    const std::string sentence = "Cannot write to standard output";
+    return error != 0 ? sentence + ": " + std::strerror(error) + "." : sentence + ".";
 }
 
 // Through the exported functions.

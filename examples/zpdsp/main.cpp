@@ -1,7 +1,9 @@
 // zpdsp: runs an audio file through one of the module's algorithms.
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "commands.h"
@@ -31,12 +33,31 @@ void analyse(const char* name, const char* path) {
     print(module, *algorithm, file);
 }
 
+// What is missing from a command line, or what is too much, as a sentence for before the usage.
+std::string misuse(int argc, char** argv) {
+    if (argc == 1) {
+        return "Give an algorithm and a file.";
+    }
+    if (argc == 2) {
+        return std::string("Give both an algorithm and a file, not ") + argv[1] + " alone.";
+    }
+    const int wanted = std::string_view(argv[1]).starts_with('-') ? 2 : 3;
+    const std::string extra = argv[wanted];
+    return argc - wanted == 1
+               ? extra + " is one argument too many."
+               : std::to_string(argc - wanted) + " arguments are too many, from " + extra + " on.";
+}
+
 int run(int argc, char** argv) {
     const std::string_view first = argc > 1 ? argv[1] : "";
     const bool known =
         first == "--list" || first == "-h" || first == "--help" || first == "--version";
     if (first.size() > 1 && first.starts_with('-') && !known) {
         std::cerr << "zpdsp: There is no option " << first << "; see zpdsp --help.\n";
+        return kWrongUsage;
+    }
+    if (first == "-") {
+        std::cerr << "zpdsp: - is standard input, not an algorithm: zpdsp ALGORITHM -\n";
         return kWrongUsage;
     }
     if (known && argc == 2) {
@@ -51,11 +72,11 @@ int run(int argc, char** argv) {
     } else if (argc == 3 && !known) {
         analyse(argv[1], argv[2]);
     } else {
-        std::cerr << kUsage;
+        std::cerr << "zpdsp: " << misuse(argc, argv) << "\n\n" << kUsage;
         return kWrongUsage;
     }
     if (!std::cout.flush()) {
-        throw std::runtime_error("Cannot write to standard output.");
+        throw std::runtime_error(cannotWriteOutput(errno));
     }
     return EXIT_SUCCESS;
 }

@@ -1,5 +1,6 @@
 // zpdsp's catalogue against the module: every row opens at the rates it gives and at no other, and
-// gives a result at its least audio and none just below it, written as zpdsp writes it.
+// gives a result at its least audio and none just below it, written as zpdsp writes it; a row whose
+// least is kept for each rate gives one for longer streams too.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -186,6 +187,28 @@ TEST_P(EveryRowWithAudio, GivesAResultAtItsLeastAudioAndNoneJustBelow) {
     }
 }
 
+// Where the padding at the end shrinks as the stream grows, a length may give no result where a
+// shorter one gives one, so zpdsp's sentence promises one for every stream from the least.
+class EveryRowWithATable : public EveryRow {};
+
+TEST_P(EveryRowWithATable, GivesAResultForEveryLongerStream) {
+    constexpr std::uint32_t kStepsPerSecond = 20;
+    constexpr std::uint32_t kSteps = 30;
+    for (const std::uint32_t rate : ratesTaken()) {
+        for (const std::uint32_t channels : {1, 2}) {
+            const std::uint64_t least = example::leastFrames(GetParam(), rate, channels);
+            const std::uint64_t step = rate / kStepsPerSecond;
+            const Bytes longest = sound(rate, channels, least + kSteps * step);
+            for (std::uint64_t frames = least + step; frames <= least + kSteps * step;
+                 frames += step) {
+                const Bytes some(longest.begin(), longest.begin() + frames * 2 * channels);
+                EXPECT_TRUE(module.givesResult(GetParam(), rate, channels, some))
+                    << frames << " frames at " << rate << " Hz, " << channels << " channels";
+            }
+        }
+    }
+}
+
 std::string nameOf(const testing::TestParamInfo<Algorithm>& row) {
     return testNameOf(row.param.name);
 }
@@ -197,6 +220,14 @@ std::vector<Algorithm> withAudio() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryRow, testing::ValuesIn(example::allAlgorithms()), nameOf);
+std::vector<Algorithm> withATable() {
+    std::vector<Algorithm> rows;
+    std::ranges::copy_if(example::allAlgorithms(), std::back_inserter(rows),
+                         [](const Algorithm& row) { return !row.table.empty(); });
+    return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryRowWithAudio, testing::ValuesIn(withAudio()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryRowWithATable, testing::ValuesIn(withATable()), nameOf);
 
 }  // namespace

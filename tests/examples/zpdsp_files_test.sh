@@ -20,7 +20,7 @@ command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/
 algorithms=()
 while read -r name rest; do
     [[ $rest == *none ]] || algorithms+=("$name")
-done < <("$zpdsp" --list | tail -n +2)
+done < <("$zpdsp" --list | sed '1d; /^$/,$d')
 
 # Thirty seconds of stereo sound, in every format, whole and damaged.
 sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
@@ -58,7 +58,8 @@ for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut
     done
 done
 # A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
-perl -0777 -pe 'vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
+    vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
 cut unsaid.flac 1 2
 prints . NanoQUOR-Q unsaid.flac
 refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
@@ -103,7 +104,8 @@ sox decoded.wav delayed.wav pad 529s
     fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
 
 # A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
+    substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
     pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
 cut vbri.mp3 1 2
 prints . NanoQUOR-Q vbri.mp3
@@ -123,7 +125,8 @@ for file in song.wav tagged.mp3 untagged.mp3; do
         "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
     done
 done
-cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
+cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
+    fail "QUOR-Q-3s-MQ differs for piped song.ogg"
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
 refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
 refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox' \
@@ -131,11 +134,13 @@ refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; c
 refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
     QUOR-R - < <(cat song.flac)
 for file in song.flac tagged.mp3; do
-    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file")
+    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
+        fail "QUOR-Q-3s-MQ differs for $file as standard input"
 done
 
 # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
-perl -0777 -pe 'substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
+perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+    substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
 prints . QUOR-R - < <(cat unknown-length.wav)
 prints . QUOR-R unknown-length.wav
 
@@ -145,8 +150,9 @@ for file in song.wav song.ogg tagged.mp3; do
     "$zpdsp" ACR - <live >out &
     exec 3>live
     cat "$file" >&3
-    for ((tenths = 0; tenths < 50; tenths++)); do
-        [[ ! -s out ]] || break
+    # As long as a slow build needs, while zpdsp runs.
+    for ((tenths = 0; tenths < 3000; tenths++)); do
+        [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
         sleep 0.1
     done
     [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
@@ -199,7 +205,8 @@ id3() {
 id3 song.wav >id3.wav
 id3 song.flac >id3.flac
 # Streaming writers leave the data size at 0.
-perl -0777 -pe 'substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
+perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+    substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
 head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
 # A file that ends inside its RIFF header.
 head -c 6 song.wav >riff-only.wav
@@ -207,7 +214,9 @@ head -c 6 song.wav >riff-only.wav
 { cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
 { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
 # An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
-perl -0777 -pe 'substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
+        die "song.mp3 counts no frames at 44\n";
+    substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
 # Compressed WAV declares its frames in a "fact" chunk.
 sox -R song.wav -e ima-adpcm ima.wav
 sox -R song.wav -e ms-adpcm ms.wav
@@ -218,10 +227,13 @@ for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
     cut "$file" 1 3
 done
 # Where the data size is unsaid, only the "fact" chunk tells of a cut.
-perl -0777 -pe 'substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
+perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+    substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
 cut size-zero-ima.wav 1 3
 # MPEG audio in a WAV is not read.
-perl -0777 -pe 'substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
+perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
+        die "ima.wav has no IMA format at 20\n";
+    substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
 # Opus decodes at 48 kHz, whatever was encoded.
 opusenc --quiet song.wav song.opus
 opusenc --quiet --serial 7 song.wav second.opus
@@ -236,7 +248,7 @@ for format in aiff au w64 voc; do
     sox -R song.wav "song.$format"
 done
 
-refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
 while read -r file sentence; do
     if [[ $file == *.flac ]]; then
         refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead\.$' \
@@ -244,7 +256,7 @@ while read -r file sentence; do
     elif [[ $sentence == whole ]]; then
         "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
         cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
-            fail "piped $file differs: $(cat err)"
+            fail "NanoQUOR-Q differs for piped $file: $(cat err)"
     else
         refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
     fi
@@ -315,12 +327,19 @@ song.voc $refused
 EOF
 
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
-# may hold 1 byte each.
+# may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
+# (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
 trickle() {
-    head -c 1 "$1" && sleep 0.2 && head -c 2 "$1" | tail -c 1 && sleep 0.2 && tail -c +3 "$1"
+    perl -e 'open(my $file, "<", shift) or die; local $/; my $bytes = <$file>; my $held = "\0" x 4;
+        for my $byte (substr($bytes, 0, 1, ""), substr($bytes, 0, 1, "")) {
+            syswrite(STDOUT, $byte) or die "write: $!";
+            do { select(undef, undef, undef, 0.01); ioctl(STDOUT, 0x541B, $held) or die $! }
+                while unpack("L", $held) > 0;
+        }
+        print $bytes' "$1"
 }
 trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
-"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "an MP3 that comes 1 byte first differs"
+"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
 refuses '^zpdsp: Cannot read FLAC through a pipe' NanoQUOR-Q - < <(trickle song.flac)
 
 # A socket, as inetd and systemd give one, is read as a pipe is.
@@ -329,7 +348,7 @@ perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or d
         exit }
     close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
     song.mp3 "$zpdsp" NanoQUOR-Q - >socket
-cmp socket piped || fail "an MP3 on a socket differs"
+cmp socket piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
 
 # Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
 for file in chained.ogg chained.opus; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# usage: zpdsp_test.sh ZPDSP SOURCE-FOLDER
+# usage: zpdsp_test.sh ZPDSP SOURCE-FOLDER ZPDSP_BENCH
 # Makes its audio with SoX and LAME.
 set -euo pipefail
 zpdsp=$1
 clip=$2/examples/clip.flac
+bench=$3
 source "$(dirname "$0")/zpdsp_common.sh"
 cd "$(mktemp -d)"
 trap 'rm -r "$PWD"' EXIT
@@ -20,10 +21,10 @@ command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME ar
 
 prints '^zpdsp 3.06.1.3084' --version
 prints '^usage: ' --help
-"$zpdsp" -h | cmp - <("$zpdsp" --help)
+"$zpdsp" -h | cmp - <("$zpdsp" --help) || fail "zpdsp -h differs from zpdsp --help"
 
-# Every name that is listed with rates gives a result, and no other does.
-"$zpdsp" --list | tail -n +2 >list
+# Every name that is listed with rates gives a result, and no other does. A note follows the rows.
+"$zpdsp" --list | sed '1d; /^$/,$d' >list
 algorithms=()
 while read -r name rest; do
     if [[ $rest == *none ]]; then
@@ -35,7 +36,8 @@ while read -r name rest; do
 done <list
 
 prints '<FP_BLOCK ' QUOR-Q-3s-MQ "$clip"
-"$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out
+"$zpdsp" quor-q-3s-mq - <"$clip" | cmp - out ||
+    fail "quor-q-3s-mq of the clip as standard input differs from QUOR-Q-3s-MQ of the file"
 
 # What every command prints for one file, to the byte but for the two computing times, one element
 # to a line: the clip, a second of digital silence and the clip again, in which ACR finds a change of
@@ -43,23 +45,44 @@ prints '<FP_BLOCK ' QUOR-Q-3s-MQ "$clip"
 # writing the new output over the known one.
 silence gap.wav 22050 1 1
 sox -R "$clip" gap.wav "$clip" twice.wav
-for name in "${algorithms[@]}"; do
-    echo "\$ zpdsp $name twice.wav"
-    "$zpdsp" "$name" twice.wav | timeless | sed 's/></>\n</g'
-done >outputs.txt
+{
+    echo "\$ zpdsp --list"
+    "$zpdsp" --list
+    for name in "${algorithms[@]}"; do
+        echo "\$ zpdsp $name twice.wav"
+        "$zpdsp" "$name" twice.wav | timeless | sed 's/></>\n</g'
+    done
+} >outputs.txt
 diff -u "$2/tests/examples/zpdsp_outputs.txt" outputs.txt || fail "zpdsp prints otherwise than it did"
 
-# Stray arguments.
-for arguments in "--list extra" "--help extra" "--version extra" "" "ACR" "ACR a.wav b.wav"; do
+# Missing and stray arguments: a sentence that says which, and the usage after a blank line.
+while IFS='|' read -r arguments sentence; do
     read -ra words <<<"$arguments"
     status=0
     "$zpdsp" "${words[@]}" >out 2>err || status=$?
-    [[ $status == 2 && ! -s out ]] && grep -q '^usage: ' err || fail "zpdsp $arguments: $status"
-done
+    [[ $status == 2 && ! -s out && $(head -n 1 err) == "zpdsp: $sentence" ]] &&
+        sed -n 3p err | grep -q '^usage: ' || fail "zpdsp $arguments: $status, $(cat err)"
+done <<'EOF'
+|Give an algorithm and a file.
+ACR|Give both an algorithm and a file, not ACR alone.
+ACR a.wav b.wav|b.wav is one argument too many.
+ACR a.wav b.wav c.wav|2 arguments are too many, from b.wav on.
+--list extra|extra is one argument too many.
+--help extra|extra is one argument too many.
+--version extra|extra is one argument too many.
+EOF
 for option in --lsit -x; do
     ! "$zpdsp" "$option" ACR "$clip" >out 2>err || fail "zpdsp $option succeeded"
     [[ ! -s out ]] && grep -qx -- "zpdsp: There is no option $option; see zpdsp --help." err ||
         fail "zpdsp $option: $(cat err)"
+done
+# Standard input where the algorithm goes.
+for file in "$clip" -; do
+    status=0
+    "$zpdsp" - "$file" >out 2>err </dev/null || status=$?
+    [[ $status == 2 && ! -s out &&
+        $(cat err) == "zpdsp: - is standard input, not an algorithm: zpdsp ALGORITHM -" ]] ||
+        fail "zpdsp - $file: $status, $(cat err)"
 done
 
 # Reasons for no result: what the audio lacks, how much the algorithm needs at the file's rate, and
@@ -73,6 +96,9 @@ sox -R -n -r 44100 -b 16 noise2s.wav synth 2 pinknoise
 sox -R -n -r 44100 -b 16 noise10ms.wav synth 0.01 pinknoise
 sox -R -n -r 22050 -b 16 noise22k.wav synth 0.05 pinknoise
 sox -R -n -r 44100 -b 16 late.wav trim 0 8 : synth 2 pinknoise
+sox -R -r 44100 -c 2 -n -b 16 tvr5-shorter.wav synth 73729s pinknoise
+sox -R -r 44100 -c 2 -n -b 16 tvr5-short.wav synth 122880s pinknoise
+sox -R -r 44100 -c 2 -n -b 16 tvr5-enough.wav synth 122881s pinknoise
 prints 'silence' ACR quiet.wav
 refuses 'Cannot open missing.wav' QUOR-R missing.wav
 refuses 'Cannot read list as' QUOR-R list
@@ -84,15 +110,65 @@ while read -r name file reason; do
 done <<'EOF'
 QUOR-R quiet.wav the module found the 5.00 s read silent, or with less than the 2.65 s of sound it needs\.$
 QUOR-R noise1s.wav the module found the 1.00 s read silent, or with less than the 2.65 s of sound it needs\.$
-Tessimo-Q quiet.wav the module found the 5.00 s read silent, or with less than the 4 s of sound it needs\.$
-Tessimo-R noise10ms.wav the module found the 0.01 s read silent, or with less than the 4 s of sound it needs\.$
+Tessimo-Q quiet.wav the module found no sound loud enough, or too little of it, in the 5.00 s read\.$
+Tessimo-R noise10ms.wav the module found no sound loud enough, or too little of it, in the 0.01 s read\.$
 Tessimo-Q noise1s.wav the audio is too short; it needs 4 s from the first sound, and ends at 1.00 s (result 0x10a101a4)\.$
 Tessimo-Q late.wav the audio is too short; it needs 4 s from the first sound, and ends at 10.00 s (result 0x10a101a4)\.$
 QUOR-Q-3s-MQ short.wav the audio is too short, 1.00 s of the 3.35 s it needs (result 0x10a101a4)\.$
 QUOR-Q-6s-MQ quiet.wav the audio is too short, 5.00 s of the 6.69 s it needs (result 0x10a101a4)\.$
 QUOR-Q-1.5s-LQ noise2s.wav the audio is too short, 2.00 s of the 3.35 s it needs (result 0x90a101a4)\.$
-TVR5 noise1s.wav the audio is too short, 1.00 s of the 2.61 s it needs (result 0x10a101a4)\.$
-NanoQUOR-Q noise10ms.wav the audio is too short, 0.01 s of the 390 ms it needs (result 0x10a101a4)\.$
-ACR noise10ms.wav the audio is too short, 0.01 s of the 47 ms it needs\.$
-ACR noise22k.wav the audio is too short, 0.05 s of the 93 ms it needs\.$
+TVR5 noise1s.wav the audio is too short; a stream of 1.00 s gives no record, and every stream from 2.61 s gives one (result 0x10a101a4)\.$
+TVR5 tvr5-short.wav the audio is too short; a stream of 2.78 s gives no record, and every stream from 2.79 s gives one (result 0x10a101a4)\.$
+NanoQUOR-Q noise10ms.wav the audio is too short, 10 ms of the 390 ms it needs (result 0x10a101a4)\.$
+ACR noise10ms.wav the audio is too short, 10 ms of the 47 ms it needs\.$
+ACR noise22k.wav the audio is too short, 50 ms of the 93 ms it needs\.$
 EOF
+# TVR5 pads the end of a stream by less as it grows: a frame more than the last length without a
+# record at 44.1 kHz in stereo gives one, and so does a much shorter stream.
+prints . TVR5 tvr5-enough.wav
+prints . TVR5 tvr5-shorter.wav
+
+# An input that holds nothing, or can't be read, is called so.
+: >empty.wav
+refuses '^zpdsp: empty.wav is empty\.$' QUOR-R empty.wav
+refuses '^zpdsp: standard input is empty\.$' QUOR-R - </dev/null
+refuses '^zpdsp: Cannot read standard input: Bad file descriptor\.$' QUOR-R - <&-
+refuses '^zpdsp: Cannot read standard input: Bad file descriptor\.$' QUOR-R - 0>>empty.wav
+
+# A full standard output, whether zpdsp prints at the end or line by line.
+for arguments in "--list" "QUOR-R $clip" "ACR $clip"; do
+    read -ra words <<<"$arguments"
+    status=0
+    "$zpdsp" "${words[@]}" >/dev/full 2>err || status=$?
+    [[ $status == 1 &&
+        $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
+        fail "zpdsp $arguments >/dev/full: $status, $(cat err)"
+done
+
+# The conversions that zpdsp suggests give the same bytes on every run, and so the same fingerprint.
+sox -R -n -r 44100 -b 24 deep.aiff synth 2 pinknoise
+sox -R -n -r 48000 -b 16 noise48k.wav synth 2 pinknoise
+sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 2 pinknoise
+while read -r name file; do
+    ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
+    command=$(sed -E 's/.*with: (sox .*OUT\.wav).*/\1/' err)
+    [[ $command == sox* ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
+    for run in 1 2; do
+        read -ra words <<<"${command//IN/$file}"
+        "${words[@]//OUT.wav/run$run.wav}"
+    done
+    cmp run1.wav run2.wav || fail "$command gives other bytes on each run, for $file"
+done <<'EOF'
+QUOR-R deep.aiff
+Chroma noise48k.wav
+QUOR-R noise6c.wav
+EOF
+
+# The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
+# know.
+! "$bench" Nothing >out 2>err || fail "zpdsp_bench Nothing succeeded"
+grep -q '^zpdsp_bench: Nothing is neither a row nor a file\. The rows are ' err ||
+    fail "zpdsp_bench Nothing: $(cat err)"
+sed -E 's/.*The rows are (.*)\./\1/; s/, /\n/g' err | sort >rows
+cut -d ' ' -f 1 list | grep -vxFf <(grep ' none$' list | cut -d ' ' -f 1) | sort | diff - rows ||
+    fail "zpdsp_bench takes other rows than zpdsp lists with rates"
