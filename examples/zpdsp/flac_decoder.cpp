@@ -266,9 +266,11 @@ private:
         }
     }
 
+    // Each callback is noexcept: what escapes its shield ends the program, and can't unwind
+    // libFLAC.
     static FLAC__StreamDecoderReadStatus readInput(const FLAC__StreamDecoder* /*handle*/,
                                                    FLAC__byte bytes[], std::size_t* size,
-                                                   void* decoder) {
+                                                   void* decoder) noexcept {
         auto& self = *static_cast<FlacDecoder*>(decoder);
         return self.shield_.shield(FLAC__STREAM_DECODER_READ_STATUS_ABORT, [&] {
             const std::span read(bytes, self.source_->read(std::span(bytes, *size)));
@@ -282,14 +284,15 @@ private:
         });
     }
 
-    static FLAC__bool atEnd(const FLAC__StreamDecoder* /*handle*/, void* decoder) {
+    static FLAC__bool atEnd(const FLAC__StreamDecoder* /*handle*/, void* decoder) noexcept {
         auto& self = *static_cast<FlacDecoder*>(decoder);
         return self.shield_.shield(FLAC__bool{true},
                                    [&] { return static_cast<FLAC__bool>(self.source_->atEnd()); });
     }
 
     static FLAC__StreamDecoderTellStatus tellPosition(const FLAC__StreamDecoder* /*handle*/,
-                                                      FLAC__uint64* position, void* decoder) {
+                                                      FLAC__uint64* position,
+                                                      void* decoder) noexcept {
         *position = static_cast<FlacDecoder*>(decoder)->given_;
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
     }
@@ -299,7 +302,7 @@ private:
     static FLAC__StreamDecoderWriteStatus writeFrame(const FLAC__StreamDecoder* /*handle*/,
                                                      const FLAC__Frame* frame,
                                                      const FLAC__int32* const channels[],
-                                                     void* decoder) {
+                                                     void* decoder) noexcept {
         auto& self = *static_cast<FlacDecoder*>(decoder);
         const FLAC__FrameHeader& header = frame->header;
         // A frame after a loss, or of another kind.
@@ -323,7 +326,7 @@ private:
     }
 
     static void readMetadata(const FLAC__StreamDecoder* /*handle*/,
-                             const FLAC__StreamMetadata* metadata, void* decoder) {
+                             const FLAC__StreamMetadata* metadata, void* decoder) noexcept {
         auto& self = *static_cast<FlacDecoder*>(decoder);
         if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) {
             return;
@@ -342,7 +345,7 @@ private:
     // A frame whose CRC fails, or bytes that are no frame: libFLAC goes on at the next frame, if
     // there is one. The bytes after the last frame may be tags.
     static void noteError(const FLAC__StreamDecoder* /*handle*/,
-                          FLAC__StreamDecoderErrorStatus /*status*/, void* decoder) {
+                          FLAC__StreamDecoderErrorStatus /*status*/, void* decoder) noexcept {
         static_cast<FlacDecoder*>(decoder)->lost_ = true;
     }
 
