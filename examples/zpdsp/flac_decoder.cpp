@@ -22,8 +22,8 @@ constexpr std::size_t kApeFlagsOffset = 20;
 constexpr std::uint32_t kApeHeaderFlag = 1U << 31;
 
 // Of the bytes after the last frame, those that are kept to be told apart from a frame: the
-// zeros in front are only counted.
-constexpr std::size_t kMostTagBytes = 1 << 20;
+// zeros in front are only counted. More than the largest frame, and than tags with a picture.
+constexpr std::size_t kMostTagBytes = 8 << 20;
 
 // An Ogg page header: 27 bytes, of which the 6th holds the end-of-stream flag and the last counts
 // the lacing values that follow, each the size of a segment.
@@ -81,22 +81,21 @@ public:
         size_ -= size;
         const std::uint64_t zeros = std::min(size, zeros_);
         zeros_ -= zeros;
-        const auto kept =
-            static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(size - zeros, rest_.size()));
-        rest_.erase(rest_.begin(), rest_.begin() + kept);
+        const auto framed = rest_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(
+                                                size - zeros, rest_.size()));
+        const auto unzeroed = std::find_if(framed, rest_.end(), isNotZero);
+        zeros_ += static_cast<std::uint64_t>(unzeroed - framed);
+        rest_.erase(rest_.begin(), unzeroed);
     }
 
     // Whether they are none, or zeros and then tags, which end the file without a loss.
-    [[nodiscard]] bool endWhole() const {
-        const auto tags = std::find_if(rest_.begin(), rest_.end(), isNotZero);
-        return !overflowed_ && areTags(std::span(tags, rest_.end()));
-    }
+    [[nodiscard]] bool endWhole() const { return !overflowed_ && areTags(rest_); }
 
 private:
     static bool isNotZero(unsigned char byte) { return byte != 0; }
 
     std::uint64_t size_ = 0;
-    std::uint64_t zeros_ = 0;  // in front of `rest_`
+    std::uint64_t zeros_ = 0;  // in front of `rest_`, which begins with another byte
     std::vector<unsigned char> rest_;
     bool overflowed_ = false;  // where `rest_` lacks some that followed it
 };
@@ -253,13 +252,14 @@ private:
         }
     }
 
-    // Where all the audio came and matched its MD5, what follows is no loss. Otherwise bytes that
-    // follow the last frame must be tags or zeros; an Ogg stream's pages tell of a loss.
+    // Where the audio matches the MD5 that the stream gives, all of it came, and what follows is
+    // no loss. Otherwise the bytes after the last frame must be zeros or tags; in Ogg, the pages
+    // tell of a loss.
     void finish(FLAC__StreamDecoder* handle) {
         ended_ = true;
         // False where the audio's MD5 differs from the one the stream gives.
         const bool matched = FLAC__stream_decoder_finish(handle);
-        const bool verified = matched && md5Stated_ && declaredFrames_ == framesWritten_;
+        const bool verified = matched && md5Stated_;
         const bool whole = container_ == Container::ogg ? !lost_ : unframed_.endWhole();
         if (!matched || !(verified || whole)) {
             failure_ = Failure::damage;
@@ -312,7 +312,6 @@ private:
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
         self.wrote_ = true;
-        self.framesWritten_ += header.blocksize;
         return self.shield_.shield(FLAC__STREAM_DECODER_WRITE_STATUS_ABORT, [&] {
             const auto scale = static_cast<float>(1.0 / (1U << (header.bits_per_sample - 1)));
             for (std::uint32_t index = 0; index < header.blocksize; ++index) {
@@ -357,7 +356,6 @@ private:
     std::uint32_t channels_ = 0;
     std::optional<std::int64_t> declaredFrames_;
     bool md5Stated_ = false;
-    std::int64_t framesWritten_ = 0;
     std::vector<std::int16_t> decoded_;
     std::size_t next_ = 0;            // in `decoded_`
     std::uint64_t given_ = 0;         // bytes given to libFLAC

@@ -219,6 +219,8 @@ for trailer in zeros ape id3v1; do
     { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
 done
 { cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
+# More zeros than may be kept to be looked at.
+{ cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
 { cat bare.flac && echo junk; } >bare-junk.flac
 # FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
 flac --silent --ogg --serial-number=1 -o song.oga song.wav
@@ -313,6 +315,7 @@ bare-zeros.flac whole
 bare-ape.flac whole
 bare-id3v1.flac whole
 bare-tags.flac whole
+bare-many-zeros.flac whole
 cut-song.flac NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-unsaid.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 cut-bare.flac NAME is damaged: read 1[45]\.[0-9] s\.$
