@@ -168,7 +168,7 @@ private:
     bool last_ = false;       // whether it ends the stream
 };
 
-enum class Container { none, ogg };
+enum class Container { native, ogg };
 
 // libFLAC checks the CRC of every frame and, at the end, the MD5 of all the audio.
 class FlacDecoder final : public Decoder {
@@ -245,7 +245,7 @@ private:
     // Forgets the bytes that libFLAC has decoded.
     void decodedUpTo(FLAC__StreamDecoder* handle) {
         FLAC__uint64 position = 0;
-        if (container_ == Container::none &&
+        if (container_ == Container::native &&
             FLAC__stream_decoder_get_decode_position(handle, &position)) {
             unframed_.drop(position - decodedBytes_);
             decodedBytes_ = position;
@@ -276,7 +276,7 @@ private:
             const std::span read(bytes, self.source_->read(std::span(bytes, *size)));
             *size = read.size();
             self.given_ += read.size();
-            if (self.container_ == Container::none) {
+            if (self.container_ == Container::native) {
                 self.unframed_.add(read);
             }
             return read.empty() ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
@@ -430,7 +430,7 @@ std::unique_ptr<Decoder> openFlac(Input& input) {
     if (!begins(input.peek(4), "fLaC")) {
         return nullptr;
     }
-    return opened<FlacDecoder>(std::make_unique<FileSource>(input), Container::none);
+    return opened<FlacDecoder>(std::make_unique<FileSource>(input), Container::native);
 }
 
 std::unique_ptr<Decoder> openOggFlac(Input& input) {

@@ -202,13 +202,15 @@ id3() {
 id3 song.wav >id3.wav
 id3 song.flac >id3.flac
 # What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
+# After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
+# these.
 zeros() {
     head -c 1000 /dev/zero
 }
 ape() {
     perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
-        my $frame = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
-        print $frame->(0xa0000000), $item, $frame->(0x80000000)'
+        my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
+        print $bound->(0xa0000000), $item, $bound->(0x80000000)'
 }
 id3v1() {
     printf 'TAG%-30s%95s' Song ''
