@@ -1,13 +1,10 @@
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
-#include <limits>
 #include <new>
-#include <string_view>
 #include <vector>
 
-#include "decoder.h"
-#include "ogg_pages.h"
+#include "flac_stream.h"
 
 namespace example {
 namespace {
@@ -24,16 +21,6 @@ constexpr std::uint32_t kApeHeaderFlag = 1U << 31;
 // Of the bytes after the last frame, those that are kept to be told apart from a frame: the
 // zeros in front are only counted. More than the largest frame, and than tags with a picture.
 constexpr std::size_t kMostTagBytes = 8 << 20;
-
-// An Ogg page header: 27 bytes, of which the 6th holds the end-of-stream flag and the last counts
-// the lacing values that follow, each the size of a segment.
-constexpr std::size_t kPageHeaderBytes = 27;
-constexpr unsigned kEndOfStreamFlag = 4;
-
-// The first packet of an Ogg FLAC stream.
-constexpr std::string_view kOggFlacId =
-    "\x7f"
-    "FLAC";
 
 using Handle = std::unique_ptr<FLAC__StreamDecoder, void (*)(FLAC__StreamDecoder*)>;
 
@@ -100,21 +87,8 @@ private:
     bool overflowed_ = false;  // where `rest_` lacks some that followed it
 };
 
-// Where libFLAC's bytes come from. Each call may throw what Input::read throws.
-class Source {
-public:
-    Source() = default;
-    virtual ~Source() = default;
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-
-    // As Input::read does.
-    virtual std::size_t read(std::span<unsigned char> bytes) = 0;
-    virtual bool atEnd() = 0;
-};
-
 // A FLAC file, from its "fLaC".
-class FileSource final : public Source {
+class FileSource final : public FlacSource {
 public:
     explicit FileSource(Input& input) : input_(input) {}
 
@@ -125,55 +99,10 @@ private:
     Input& input_;
 };
 
-// One link of an Ogg chain, from its first page to the end of the page that ends its stream:
-// libFLAC reads one stream only, and the next link is given to another decoder.
-class LinkSource final : public Source {
-public:
-    LinkSource(OggInput& pages, Input& input) : pages_(pages), input_(input) {}
-
-    std::size_t read(std::span<unsigned char> bytes) override {
-        if (left_ == 0) {
-            if (last_) {
-                return 0;
-            }
-            startPage();
-        }
-        const std::size_t got =
-            pages_.read(bytes.first(std::min<std::uint64_t>(bytes.size(), left_)));
-        left_ = got == 0 ? 0 : left_ - got;
-        return got;
-    }
-
-    bool atEnd() override { return (left_ == 0 && last_) || input_.peek(1).empty(); }
-
-private:
-    void startPage() {
-        const auto header = input_.peek(kPageHeaderBytes);
-        // Bytes that are no page go to libFLAC, and to the page watcher, which tells of the loss.
-        if (header.size() < kPageHeaderBytes || !begins(header, "OggS")) {
-            left_ = std::numeric_limits<std::uint64_t>::max();
-            return;
-        }
-        last_ = (header[5] & kEndOfStreamFlag) != 0;
-        const auto page = input_.peek(kPageHeaderBytes + header[kPageHeaderBytes - 1]);
-        left_ = page.size();
-        for (const unsigned char segment : page.subspan(kPageHeaderBytes)) {
-            left_ += segment;
-        }
-    }
-
-    OggInput& pages_;
-    Input& input_;
-    std::uint64_t left_ = 0;  // bytes of the present page
-    bool last_ = false;       // whether it ends the stream
-};
-
-enum class Container { native, ogg };
-
 // libFLAC checks the CRC of every frame and, at the end, the MD5 of all the audio.
 class FlacDecoder final : public Decoder {
 public:
-    FlacDecoder(std::unique_ptr<Source> source, Container container)
+    FlacDecoder(std::unique_ptr<FlacSource> source, FlacContainer container)
         : source_(std::move(source)),
           container_(container),
           handle_(FLAC__stream_decoder_new(), FLAC__stream_decoder_delete) {
@@ -218,7 +147,7 @@ public:
 
 private:
     FLAC__StreamDecoderInitStatus init(FLAC__StreamDecoder* handle) {
-        if (container_ == Container::ogg) {
+        if (container_ == FlacContainer::ogg) {
             return FLAC__stream_decoder_init_ogg_stream(handle, readInput, nullptr, nullptr,
                                                         nullptr, atEnd, writeFrame, readMetadata,
                                                         noteError, this);
@@ -245,7 +174,7 @@ private:
     // Forgets the bytes that libFLAC has decoded.
     void decodedUpTo(FLAC__StreamDecoder* handle) {
         FLAC__uint64 position = 0;
-        if (container_ == Container::native &&
+        if (container_ == FlacContainer::native &&
             FLAC__stream_decoder_get_decode_position(handle, &position)) {
             unframed_.drop(position - decodedBytes_);
             decodedBytes_ = position;
@@ -260,7 +189,7 @@ private:
         // False where the audio's MD5 differs from the one the stream gives.
         const bool matched = FLAC__stream_decoder_finish(handle);
         const bool verified = matched && md5Stated_;
-        const bool whole = container_ == Container::ogg ? !lost_ : unframed_.endWhole();
+        const bool whole = container_ == FlacContainer::ogg ? !lost_ : unframed_.endWhole();
         if (!matched || !(verified || whole)) {
             failure_ = Failure::damage;
         }
@@ -276,7 +205,7 @@ private:
             const std::span read(bytes, self.source_->read(std::span(bytes, *size)));
             *size = read.size();
             self.given_ += read.size();
-            if (self.container_ == Container::native) {
+            if (self.container_ == FlacContainer::native) {
                 self.unframed_.add(read);
             }
             return read.empty() ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
@@ -348,8 +277,8 @@ private:
         static_cast<FlacDecoder*>(decoder)->lost_ = true;
     }
 
-    std::unique_ptr<Source> source_;
-    Container container_;
+    std::unique_ptr<FlacSource> source_;
+    FlacContainer container_;
     Handle handle_;
     CallbackShield shield_;
     std::uint32_t sampleRate_ = 0;
@@ -367,74 +296,18 @@ private:
     Failure failure_ = Failure::none;
 };
 
-// The links of an Ogg chain one after another, each by a decoder of its own.
-class OggFlacDecoder final : public OggDecoder {
-public:
-    explicit OggFlacDecoder(Input& input) : OggDecoder(input), raw_(input) {}
-
-    // False if the input begins with no Ogg FLAC stream.
-    bool open() {
-        link_ = openLink();
-        return link_ != nullptr;
-    }
-
-    [[nodiscard]] std::uint32_t sampleRate() const override { return link_->sampleRate(); }
-    [[nodiscard]] std::uint32_t channels() const override { return link_->channels(); }
-
-    std::size_t read(std::span<std::int16_t> samples) override {
-        while (failure_ == Failure::none) {
-            const std::size_t got = link_->read(samples);
-            if (link_->failure() != Failure::none || input_.damaged()) {
-                failure_ = Failure::damage;
-            }
-            if (got > 0 || failure_ != Failure::none || !nextLink()) {
-                return got;
-            }
-        }
-        return 0;
-    }
-
-private:
-    std::unique_ptr<Decoder> openLink() {
-        if (!beginsOggStream(raw_, kOggFlacId)) {
-            return nullptr;
-        }
-        return opened<FlacDecoder>(std::make_unique<LinkSource>(input_, raw_), Container::ogg);
-    }
-
-    // After a link has ended: whether another follows, of the same kind. Bytes that are no page
-    // may follow the last; a page cut short, or of another codec, is a loss.
-    bool nextLink() {
-        if (!begins(raw_.peek(4), "OggS")) {
-            failure_ = input_.finish();
-            return false;
-        }
-        auto next = openLink();
-        if (next == nullptr) {
-            failure_ = Failure::damage;
-        } else if (next->sampleRate() != sampleRate() || next->channels() != channels()) {
-            failure_ = Failure::formatChange;
-        } else {
-            link_ = std::move(next);
-        }
-        return failure_ == Failure::none;
-    }
-
-    Input& raw_;  // for a look at the next page
-    std::unique_ptr<Decoder> link_;
-};
-
 }  // namespace
 
 std::unique_ptr<Decoder> openFlac(Input& input) {
     if (!begins(input.peek(4), "fLaC")) {
         return nullptr;
     }
-    return opened<FlacDecoder>(std::make_unique<FileSource>(input), Container::native);
+    return openFlacStream(std::make_unique<FileSource>(input), FlacContainer::native);
 }
 
-std::unique_ptr<Decoder> openOggFlac(Input& input) {
-    return opened<OggFlacDecoder>(input);
+std::unique_ptr<Decoder> openFlacStream(std::unique_ptr<FlacSource> source,
+                                        FlacContainer container) {
+    return opened<FlacDecoder>(std::move(source), container);
 }
 
 }  // namespace example
