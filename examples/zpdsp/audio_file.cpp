@@ -54,8 +54,6 @@ AudioFile::AudioFile(const std::string& path)
     if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         throw std::runtime_error(name_ + " is a directory; give zpdsp one of the files in it.");
     }
-    // Sockets and terminals as well as pipes.
-    const bool fromPipe = lseek(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
     input_ = std::make_unique<Input>(descriptor);
     // Standard input may have been closed.
     if (input_->peek(1).empty()) {
@@ -63,16 +61,12 @@ AudioFile::AudioFile(const std::string& path)
                                                         std::strerror(input_->error()) + "."
                                                   : name_ + " is empty.");
     }
-    decoder_ = openDecoder(fromPipe);
+    decoder_ = openDecoder();
 }
 
-std::unique_ptr<Decoder> AudioFile::openDecoder(bool fromPipe) {
+std::unique_ptr<Decoder> AudioFile::openDecoder() {
     skipId3(*input_);
     const auto head = input_->peek(4);
-    if (fromPipe && begins(head, "fLaC")) {
-        throw std::runtime_error(
-            "Cannot read FLAC through a pipe; give the file by its name instead.");
-    }
     std::unique_ptr<Decoder> decoder;
     if (begins(head, "RIFF")) {
         decoder = openWave(*input_);
@@ -83,14 +77,16 @@ std::unique_ptr<Decoder> AudioFile::openDecoder(bool fromPipe) {
         if (decoder == nullptr) {
             decoder = openOpus(*input_);
         }
+        if (decoder == nullptr) {
+            decoder = openOggFlac(*input_);
+        }
     } else if (looksLikeMp3(head)) {
         decoder = openMp3(*input_);
     }
     if (decoder == nullptr) {
-        throw std::runtime_error("Cannot read " + name_ + " as " +
-                                 (fromPipe ? "WAV, Ogg Vorbis, Ogg Opus or MP3"
-                                           : "WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3") +
-                                 " audio; convert it with: sox -R IN -b 16 OUT.wav");
+        throw std::runtime_error("Cannot read " + name_ +
+                                 " as WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert it "
+                                 "with: sox -R IN -b 16 OUT.wav");
     }
     return decoder;
 }

@@ -33,7 +33,7 @@ private:
     [[nodiscard]] double seconds(std::int64_t frames) const {
         return static_cast<double>(frames) / sampleRate();
     }
-    [[nodiscard]] std::unique_ptr<Decoder> openDecoder(bool fromPipe);
+    [[nodiscard]] std::unique_ptr<Decoder> openDecoder();
     // Throws for an error of the system's, damage, or an end before the declared length.
     void checkRead(bool atEnd) const;
     [[noreturn]] void failDamaged() const;

@@ -92,6 +92,7 @@ std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsign
 std::unique_ptr<Decoder> openFlac(Input& input);
 std::unique_ptr<Decoder> openVorbis(Input& input);
 std::unique_ptr<Decoder> openOpus(Input& input);
+std::unique_ptr<Decoder> openOggFlac(Input& input);
 // MP3, and the other layers of MPEG audio.
 std::unique_ptr<Decoder> openMp3(Input& input);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS
-# Makes its audio with SoX, LAME and opusenc: files whole, cut and damaged, for every format zpdsp
-# reads.
+# Makes its audio with SoX, LAME, opusenc and flac: files whole, cut and damaged, for every format
+# zpdsp reads.
 set -euo pipefail
 zpdsp=$1
 decoder_allocations=$2
@@ -14,8 +14,8 @@ cut() {
     head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
 }
 
-command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null ||
-    fail "SoX, LAME and opusenc are needed"
+command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
+    command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
 
 algorithms=()
 while read -r name rest; do
@@ -63,6 +63,11 @@ perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMI
 cut unsaid.flac 1 2
 prints . NanoQUOR-Q unsaid.flac
 refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
+# Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
+# bytes after the last whole frame tell of a cut.
+perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
+    vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
+cut bare.flac 1 2
 refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
 refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
 refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
@@ -129,10 +134,8 @@ cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
     fail "QUOR-Q-3s-MQ differs for piped song.ogg"
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
 refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, Ogg Vorbis, Ogg Opus or MP3 audio; convert it with: sox' \
+refuses 'Cannot read standard input as WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
     QUOR-R - < <(echo text)
-refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead' \
-    QUOR-R - < <(cat song.flac)
 for file in song.flac tagged.mp3; do
     "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
         fail "QUOR-Q-3s-MQ differs for $file as standard input"
@@ -146,7 +149,7 @@ prints . QUOR-R unknown-length.wav
 
 # On a pipe that stays open, the classes appear as their audio comes.
 mkfifo live
-for file in song.wav song.ogg tagged.mp3; do
+for file in song.wav song.flac song.ogg tagged.mp3; do
     "$zpdsp" ACR - <live >out &
     exec 3>live
     cat "$file" >&3
@@ -204,6 +207,39 @@ id3() {
 }
 id3 song.wav >id3.wav
 id3 song.flac >id3.flac
+# What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
+# After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
+# these.
+zeros() {
+    head -c 1000 /dev/zero
+}
+ape() {
+    perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
+        my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
+        print $bound->(0xa0000000), $item, $bound->(0x80000000)'
+}
+id3v1() {
+    printf 'TAG%-30s%95s' Song ''
+}
+{ cat song.flac && zeros && ape && id3v1; } >tags.flac
+{ cat song.flac && echo junk; } >junk.flac
+for trailer in zeros ape id3v1; do
+    { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
+done
+{ cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
+# More zeros than may be kept to be looked at.
+{ cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
+{ cat bare.flac && echo junk; } >bare-junk.flac
+# FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
+flac --silent --ogg --serial-number=1 -o song.oga song.wav
+flac --silent --ogg --serial-number=7 -o second.oga song.wav
+flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
+cat song.oga second.oga >chained.oga
+cat song.oga mono.oga >rechained.oga
+head -c $(($(stat -c %s song.oga) + 4)) chained.oga >link-cut.oga
+cat song.oga mono.ogg >vorbis-link.oga
+cut song.oga 1 2
+perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
 # Streaming writers leave the data size at 0.
 perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
     substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
@@ -250,10 +286,7 @@ done
 
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
 while read -r file sentence; do
-    if [[ $file == *.flac ]]; then
-        refuses '^zpdsp: Cannot read FLAC through a pipe; give the file by its name instead\.$' \
-            NanoQUOR-Q - < <(cat "$file")
-    elif [[ $sentence == whole ]]; then
+    if [[ $sentence == whole ]]; then
         "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
         cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
             fail "NanoQUOR-Q differs for piped $file: $(cat err)"
@@ -289,9 +322,26 @@ riff-only.wav $refused
 song.flac whole
 id3.flac whole
 unsaid.flac whole
+bare.flac whole
+tags.flac whole
+junk.flac whole
+bare-zeros.flac whole
+bare-ape.flac whole
+bare-id3v1.flac whole
+bare-tags.flac whole
+bare-many-zeros.flac whole
 cut-song.flac NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-unsaid.flac NAME is damaged: read 1[45]\.[0-9] s\.$
+cut-bare.flac NAME is damaged: read 1[45]\.[0-9] s\.$
+bare-junk.flac NAME is damaged: read 30\.0 s\.$
 flipped.flac NAME is damaged: read [0-9]*\.[0-9] s of 30\.0 s\.$
+song.oga whole
+chained.oga whole
+cut-song.oga NAME is damaged: read 1[45]\.[0-9] s\.$
+link-cut.oga NAME is damaged: read 30\.0 s\.$
+vorbis-link.oga NAME is damaged: read 30\.0 s\.$
+flipped.oga NAME is damaged: read [0-9]*\.[0-9] s\.$
+rechained.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 song.ogg whole
 mono.ogg whole
 chained.ogg whole
@@ -340,18 +390,24 @@ trickle() {
 }
 trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
 "$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
-refuses '^zpdsp: Cannot read FLAC through a pipe' NanoQUOR-Q - < <(trickle song.flac)
+trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+    fail "NanoQUOR-Q differs for song.flac in pieces"
 
 # A socket, as inetd and systemd give one, is read as a pipe is.
-perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0) or die "socketpair: $!";
-    if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/; print {$ours} <$file>;
-        exit }
-    close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
-    song.mp3 "$zpdsp" NanoQUOR-Q - >socket
-cmp socket piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
+from_socket() {
+    perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
+            or die "socketpair: $!";
+        if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
+            print {$ours} <$file>; exit }
+        close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
+        "$1" "$zpdsp" NanoQUOR-Q -
+}
+from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
+from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+    fail "NanoQUOR-Q differs for song.flac on a socket"
 
 # Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
-for file in chained.ogg chained.opus; do
+for file in chained.ogg chained.opus chained.oga; do
     [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
@@ -359,5 +415,5 @@ done
 
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav song.flac song.ogg song.opus song.mp3 ||
+"$decoder_allocations" song.wav ima.wav song.flac tags.flac song.oga song.ogg song.opus song.mp3 ||
     fail "a failed allocation was not reported as such"

@@ -1,0 +1,128 @@
+// FLAC in Ogg, a chain of links each read by a decoder of its own.
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "flac_stream.h"
+#include "ogg_pages.h"
+
+namespace example {
+namespace {
+
+// An Ogg page header: 27 bytes, of which the 6th holds the end-of-stream flag and the last counts
+// the lacing values that follow, each the size of a segment.
+constexpr std::size_t kPageHeaderBytes = 27;
+constexpr unsigned kEndOfStreamFlag = 4;
+
+// The first packet of an Ogg FLAC stream.
+constexpr std::string_view kOggFlacId =
+    "\x7f"
+    "FLAC";
+
+// One link of an Ogg chain, from its first page to the end of the page that ends its stream:
+// libFLAC reads one stream only, and the next link is given to another decoder.
+class LinkSource final : public FlacSource {
+public:
+    LinkSource(OggInput& pages, Input& input) : pages_(pages), input_(input) {}
+
+    std::size_t read(std::span<unsigned char> bytes) override {
+        if (left_ == 0) {
+            if (last_) {
+                return 0;
+            }
+            startPage();
+        }
+        const std::size_t got =
+            pages_.read(bytes.first(std::min<std::uint64_t>(bytes.size(), left_)));
+        left_ = got == 0 ? 0 : left_ - got;
+        return got;
+    }
+
+    bool atEnd() override { return (left_ == 0 && last_) || input_.peek(1).empty(); }
+
+private:
+    void startPage() {
+        const auto header = input_.peek(kPageHeaderBytes);
+        // Bytes that are no page go to libFLAC, and to the page watcher, which tells of the loss.
+        if (header.size() < kPageHeaderBytes || !begins(header, "OggS")) {
+            left_ = std::numeric_limits<std::uint64_t>::max();
+            return;
+        }
+        last_ = (header[5] & kEndOfStreamFlag) != 0;
+        const auto page = input_.peek(kPageHeaderBytes + header[kPageHeaderBytes - 1]);
+        left_ = page.size();
+        for (const unsigned char segment : page.subspan(kPageHeaderBytes)) {
+            left_ += segment;
+        }
+    }
+
+    OggInput& pages_;
+    Input& input_;
+    std::uint64_t left_ = 0;  // bytes of the present page
+    bool last_ = false;       // whether it ends the stream
+};
+
+// The links of an Ogg chain one after another, each by a decoder of its own.
+class OggFlacDecoder final : public OggDecoder {
+public:
+    explicit OggFlacDecoder(Input& input) : OggDecoder(input), raw_(input) {}
+
+    // False if the input begins with no Ogg FLAC stream.
+    bool open() {
+        link_ = openLink();
+        return link_ != nullptr;
+    }
+
+    [[nodiscard]] std::uint32_t sampleRate() const override { return link_->sampleRate(); }
+    [[nodiscard]] std::uint32_t channels() const override { return link_->channels(); }
+
+    std::size_t read(std::span<std::int16_t> samples) override {
+        while (failure_ == Failure::none) {
+            const std::size_t got = link_->read(samples);
+            if (link_->failure() != Failure::none || input_.damaged()) {
+                failure_ = Failure::damage;
+            }
+            if (got > 0 || failure_ != Failure::none || !nextLink()) {
+                return got;
+            }
+        }
+        return 0;
+    }
+
+private:
+    std::unique_ptr<Decoder> openLink() {
+        if (!beginsOggStream(raw_, kOggFlacId)) {
+            return nullptr;
+        }
+        return openFlacStream(std::make_unique<LinkSource>(input_, raw_), FlacContainer::ogg);
+    }
+
+    // After a link has ended: whether another follows, of the same kind. Bytes that are no page
+    // may follow the last; a page cut short, or of another codec, is a loss.
+    bool nextLink() {
+        if (!begins(raw_.peek(4), "OggS")) {
+            failure_ = input_.finish();
+            return false;
+        }
+        auto next = openLink();
+        if (next == nullptr) {
+            failure_ = Failure::damage;
+        } else if (next->sampleRate() != sampleRate() || next->channels() != channels()) {
+            failure_ = Failure::formatChange;
+        } else {
+            link_ = std::move(next);
+        }
+        return failure_ == Failure::none;
+    }
+
+    Input& raw_;  // for a look at the next page
+    std::unique_ptr<Decoder> link_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openOggFlac(Input& input) {
+    return opened<OggFlacDecoder>(input);
+}
+
+}  // namespace example
