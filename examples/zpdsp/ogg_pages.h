@@ -59,6 +59,7 @@ protected:
     bool stopsAt(long got);
 
     OggInput input_;
+    CallbackShield shield_;  // for the library's read callback
     Failure failure_ = Failure::none;
 };
 
