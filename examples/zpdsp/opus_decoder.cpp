@@ -79,9 +79,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openOpus(Input& input) {
-    if (!beginsOggStream(input, "OpusHead")) {
-        return nullptr;
-    }
     return opened<OpusDecoder>(input);
 }
 

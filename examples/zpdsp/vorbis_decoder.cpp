@@ -79,9 +79,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openVorbis(Input& input) {
-    if (!beginsOggStream(input, "\x01vorbis")) {
-        return nullptr;
-    }
     return opened<VorbisDecoder>(input);
 }
 
