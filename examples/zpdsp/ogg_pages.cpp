@@ -2,34 +2,41 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 namespace example {
 namespace {
 
-// A page header: 27 bytes, of which the last counts the lacing values that follow, each the size
-// of a piece of the body.
+// A page header: 27 bytes, of which the 6th holds flags and the last counts the lacing values
+// that follow, each the size of a piece of the body.
 constexpr std::size_t kPageHeaderBytes = 27;
+constexpr std::size_t kFlagsAt = 5;
+constexpr unsigned kBeginsStream = 0x02;
 
 // The streams that may begin a link ahead of its audio, such as a skeleton or video, looked at in
 // as many pages at most.
 constexpr int kMostLeadingPages = 16;
 
-// Of the bytes from `offset`: the page's size, or 0 where they hold no whole page header.
-std::size_t pageBytes(Input& input, std::size_t offset) {
-    const auto head = input.peek(offset + kPageHeaderBytes).subspan(offset);
-    if (head.size() < kPageHeaderBytes || !begins(head, "OggS")) {
-        return 0;
+// The whole page at `offset` into the bytes to come, or none.
+std::span<const unsigned char> pageAt(Input& input, std::size_t offset) {
+    // As many bytes from `offset`, or fewer where the input ends sooner.
+    const auto ahead = [&](std::size_t size) {
+        const auto bytes = input.peek(offset + size);
+        return bytes.subspan(std::min(offset, bytes.size()));
+    };
+    const auto header = ahead(kPageHeaderBytes);
+    if (header.size() < kPageHeaderBytes || !begins(header, "OggS")) {
+        return {};
     }
-    const std::size_t segments = head[kPageHeaderBytes - 1];
-    const auto lacing = input.peek(offset + kPageHeaderBytes + segments).subspan(offset);
-    if (lacing.size() < kPageHeaderBytes + segments) {
-        return 0;
+    const std::size_t segments = header[kPageHeaderBytes - 1];
+    const auto lacing = ahead(kPageHeaderBytes + segments).subspan(kPageHeaderBytes);
+    if (lacing.size() < segments) {
+        return {};
     }
-    std::size_t size = kPageHeaderBytes + segments;
-    for (const unsigned char piece : lacing.subspan(kPageHeaderBytes)) {
-        size += piece;
-    }
-    return size;
+    const std::size_t size =
+        std::accumulate(lacing.begin(), lacing.end(), kPageHeaderBytes + segments);
+    const auto page = ahead(size);
+    return page.size() == size ? page : std::span<const unsigned char>();
 }
 
 // The codec whose id begins `packet`, or null.
@@ -42,19 +49,18 @@ const OggCodec* codecOf(std::span<const unsigned char> packet) {
 }  // namespace
 
 std::unique_ptr<Decoder> openOgg(Input& input) {
-    constexpr unsigned kBeginsStream = 0x02;  // in the page header's flags, its 6th byte
     std::size_t offset = 0;
-    for (int page = 0; page < kMostLeadingPages; ++page) {
-        const std::size_t size = pageBytes(input, offset);
-        const auto bytes = input.peek(offset + size).subspan(offset);
-        if (size == 0 || bytes.size() < size || (bytes[5] & kBeginsStream) == 0) {
+    for (int index = 0; index < kMostLeadingPages; ++index) {
+        const auto page = pageAt(input, offset);
+        if (page.empty() || (page[kFlagsAt] & kBeginsStream) == 0) {
             return nullptr;
         }
         // A page that begins a stream holds its first packet alone.
-        if (const OggCodec* codec = codecOf(bytes.subspan(kPageHeaderBytes + bytes[26]))) {
+        if (const OggCodec* codec =
+                codecOf(page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]))) {
             return codec->open(input);
         }
-        offset += size;
+        offset += page.size();
     }
     return nullptr;
 }
