@@ -27,10 +27,10 @@ need_packages() {
 
 # configure PRESET
 configure() {
-    # SoX, LAME, opusenc and flac make the audio of zpdsp's test.
+    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, and GNU time measures its memory.
     need_packages g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev \
         libopusfile-dev libmpg123-dev libsndfile1-dev libgtest-dev libgmock-dev libbenchmark-dev \
-        locales sox lame opus-tools flac
+        locales sox lame opus-tools flac time
     [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
 } >&2 </dev/null
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "ogg_pages.h"
+
 namespace example {
 namespace {
 
@@ -73,13 +75,7 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     } else if (begins(head, "fLaC")) {
         decoder = openFlac(*input_);
     } else if (begins(head, "OggS")) {
-        decoder = openVorbis(*input_);
-        if (decoder == nullptr) {
-            decoder = openOpus(*input_);
-        }
-        if (decoder == nullptr) {
-            decoder = openOggFlac(*input_);
-        }
+        decoder = openOgg(*input_);
     } else if (looksLikeMp3(head)) {
         decoder = openMp3(*input_);
     }
@@ -112,18 +108,26 @@ void AudioFile::checkRead(bool atEnd) const {
     switch (decoder_->failure()) {
         case Failure::none: break;
         case Failure::damage: failDamaged();
-        case Failure::formatChange: {
-            std::ostringstream sentence;
-            sentence << std::fixed << std::setprecision(1) << name_
-                     << " goes on at another rate or with other channels after " << secondsRead()
-                     << " s, and zpdsp analyses a stream of one kind only.";
-            throw std::runtime_error(sentence.str());
-        }
+        case Failure::formatChange:
+            failChanged("goes on at another rate or with other channels", "of one kind");
+        case Failure::codecChange: failChanged("changes codec", "in one codec");
+        case Failure::severalStreams:
+            throw std::runtime_error(name_ +
+                                     " holds several audio streams at once, and zpdsp analyses "
+                                     "one stream only.");
     }
     if (const auto declared = decoder_->declaredFrames();
         atEnd && declared.has_value() && framesRead_ < *declared) {
         failDamaged();
     }
+}
+
+// Where a chain goes on in a way that zpdsp doesn't analyse, after the part that it read.
+void AudioFile::failChanged(std::string_view change, std::string_view only) const {
+    std::ostringstream sentence;
+    sentence << std::fixed << std::setprecision(1) << name_ << ' ' << change << " after "
+             << secondsRead() << " s, and zpdsp analyses a stream " << only << " only.";
+    throw std::runtime_error(sentence.str());
 }
 
 // With as many decimals as tell what was read from what should have been.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decoder.h"
@@ -36,6 +37,7 @@ private:
     [[nodiscard]] std::unique_ptr<Decoder> openDecoder();
     // Throws for an error of the system's, damage, or an end before the declared length.
     void checkRead(bool atEnd) const;
+    [[noreturn]] void failChanged(std::string_view change, std::string_view only) const;
     [[noreturn]] void failDamaged() const;
 
     std::string name_;

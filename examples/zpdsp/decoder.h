@@ -19,8 +19,10 @@ namespace example {
 // Why a decoder stopped before the end of its input.
 enum class Failure {
     none,
-    damage,        // the input is cut or its bytes are wrong
-    formatChange,  // a chained stream goes on at another rate or with other channels
+    damage,          // the input is cut or its bytes are wrong
+    formatChange,    // a chained stream goes on at another rate or with other channels
+    codecChange,     // a chained stream goes on in another codec
+    severalStreams,  // the input holds more than one audio stream at once
 };
 
 class Decoder {

@@ -1,7 +1,6 @@
 // FLAC in Ogg, a chain of links each read by a decoder of its own.
 #include <algorithm>
 #include <limits>
-#include <string_view>
 
 #include "flac_stream.h"
 #include "ogg_pages.h"
@@ -13,11 +12,6 @@ namespace {
 // the lacing values that follow, each the size of a segment.
 constexpr std::size_t kPageHeaderBytes = 27;
 constexpr unsigned kEndOfStreamFlag = 4;
-
-// The first packet of an Ogg FLAC stream.
-constexpr std::string_view kOggFlacId =
-    "\x7f"
-    "FLAC";
 
 // One link of an Ogg chain, from its first page to the end of the page that ends its stream:
 // libFLAC reads one stream only, and the next link is given to another decoder.
@@ -76,11 +70,15 @@ public:
     [[nodiscard]] std::uint32_t sampleRate() const override { return link_->sampleRate(); }
     [[nodiscard]] std::uint32_t channels() const override { return link_->channels(); }
 
+    // The pages of the next link, of another codec, may come in the read that ends this one.
     std::size_t read(std::span<std::int16_t> samples) override {
         while (failure_ == Failure::none) {
             const std::size_t got = link_->read(samples);
-            if (link_->failure() != Failure::none || input_.damaged()) {
-                failure_ = Failure::damage;
+            const Failure seen = input_.failure();
+            if (link_->failure() != Failure::none) {
+                failure_ = seen != Failure::none ? seen : Failure::damage;
+            } else if (seen != Failure::none && seen != Failure::codecChange) {
+                failure_ = seen;
             }
             if (got > 0 || failure_ != Failure::none || !nextLink()) {
                 return got;
@@ -91,14 +89,15 @@ public:
 
 private:
     std::unique_ptr<Decoder> openLink() {
-        if (!beginsOggStream(raw_, kOggFlacId)) {
+        const OggCodec* codec = oggCodecAhead(raw_);
+        if (codec == nullptr || codec->open != openOggFlac) {
             return nullptr;
         }
         return openFlacStream(std::make_unique<LinkSource>(input_, raw_), FlacContainer::ogg);
     }
 
     // After a link has ended: whether another follows, of the same kind. Bytes that are no page
-    // may follow the last; a page cut short, or of another codec, is a loss.
+    // may follow the last; a page cut short is a loss.
     bool nextLink() {
         if (!begins(raw_.peek(4), "OggS")) {
             failure_ = input_.finish();
@@ -106,7 +105,7 @@ private:
         }
         auto next = openLink();
         if (next == nullptr) {
-            failure_ = Failure::damage;
+            failure_ = oggCodecAhead(raw_) != nullptr ? Failure::codecChange : Failure::damage;
         } else if (next->sampleRate() != sampleRate() || next->channels() != channels()) {
             failure_ = Failure::formatChange;
         } else {

@@ -1,17 +1,74 @@
 #include "ogg_pages.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
+#include <numeric>
 
 namespace example {
 namespace {
 
-// A page header: 27 bytes, of which the last counts the lacing values that follow.
+// A page header: 27 bytes, of which the 6th holds flags and the last counts the lacing values
+// that follow, each the size of a piece of the body.
 constexpr std::size_t kPageHeaderBytes = 27;
-constexpr std::size_t kMostSegments = 255;
+constexpr std::size_t kFlagsAt = 5;
+constexpr unsigned kBeginsStream = 0x02;
+
+// The streams that may begin a link ahead of its audio, such as a skeleton or video, looked at in
+// as many pages at most.
+constexpr int kMostLeadingPages = 16;
+
+// The whole page at `offset` into the bytes to come, or none.
+std::span<const unsigned char> pageAt(Input& input, std::size_t offset) {
+    // As many bytes from `offset`, or fewer where the input ends sooner.
+    const auto ahead = [&](std::size_t size) {
+        const auto bytes = input.peek(offset + size);
+        return bytes.subspan(std::min(offset, bytes.size()));
+    };
+    const auto header = ahead(kPageHeaderBytes);
+    if (header.size() < kPageHeaderBytes || !begins(header, "OggS")) {
+        return {};
+    }
+    const std::size_t segments = header[kPageHeaderBytes - 1];
+    const auto lacing = ahead(kPageHeaderBytes + segments).subspan(kPageHeaderBytes);
+    if (lacing.size() < segments) {
+        return {};
+    }
+    const std::size_t size =
+        std::accumulate(lacing.begin(), lacing.end(), kPageHeaderBytes + segments);
+    const auto page = ahead(size);
+    return page.size() == size ? page : std::span<const unsigned char>();
+}
+
+// The codec whose id begins `packet`, or null.
+const OggCodec* codecOf(std::span<const unsigned char> packet) {
+    const auto codec = std::ranges::find_if(
+        kOggCodecs, [&](const OggCodec& known) { return begins(packet, known.id); });
+    return codec != kOggCodecs.end() ? &*codec : nullptr;
+}
 
 }  // namespace
+
+const OggCodec* oggCodecAhead(Input& input) {
+    std::size_t offset = 0;
+    for (int index = 0; index < kMostLeadingPages; ++index) {
+        const auto page = pageAt(input, offset);
+        if (page.empty() || (page[kFlagsAt] & kBeginsStream) == 0) {
+            return nullptr;
+        }
+        // A page that begins a stream holds its first packet alone.
+        if (const OggCodec* codec =
+                codecOf(page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]))) {
+            return codec;
+        }
+        offset += page.size();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Decoder> openOgg(Input& input) {
+    const OggCodec* codec = oggCodecAhead(input);
+    return codec != nullptr ? codec->open(input) : nullptr;
+}
 
 OggInput::OggInput(Input& input) : input_(input) {
     ogg_sync_init(&sync_);
@@ -32,7 +89,10 @@ Failure OggInput::finish() {
         std::array<unsigned char, 4096> rest{};
         read(rest);
     }
-    return !damaged_ && ended_ ? Failure::none : Failure::damage;
+    if (!nextPages_.empty() || holdsPartialPage()) {
+        fail(Failure::damage);
+    }
+    return failure_;
 }
 
 void OggInput::see(std::span<const unsigned char> bytes) {
@@ -46,43 +106,92 @@ void OggInput::see(std::span<const unsigned char> bytes) {
     for (long size = 0; (size = ogg_sync_pageseek(&sync_, &page)) != 0;) {
         if (size < 0) {
             skipped_ = true;
-            continue;
+        } else {
+            watch(page);
         }
-        // A page after bytes that were no page, a page out of sequence, or a stream that begins
-        // before the last one has ended, tells of a loss; bytes after the last stream's end tell
-        // of none.
-        const bool begins = ogg_page_bos(&page) != 0;
-        const auto [expected, known] = nextPages_.try_emplace(ogg_page_serialno(&page), 0);
-        if (skipped_ || ogg_page_pageno(&page) != expected->second || known != begins ||
-            (begins && seenPage_ && !ended_ && !beginning_)) {
-            damaged_ = true;
-        }
-        expected->second = ogg_page_pageno(&page) + 1;
-        beginning_ = begins;
-        ended_ = ogg_page_eos(&page) != 0;
-        seenPage_ = true;
     }
 }
 
+// A page after bytes that were no page, or out of its stream's sequence, tells of a loss; bytes
+// after the last stream's end tell of none.
+void OggInput::watch(const ogg_page& page) {
+    if (skipped_) {
+        fail(Failure::damage);
+    }
+    if (ogg_page_bos(&page) != 0) {
+        begin(page);
+    }
+    beginning_ = ogg_page_bos(&page) != 0;
+    const auto stream =
+        std::ranges::find(nextPages_, ogg_page_serialno(&page), &std::pair<int, long>::first);
+    if (stream == nextPages_.end() || ogg_page_pageno(&page) != stream->second) {
+        fail(Failure::damage);
+    } else if (ogg_page_eos(&page) != 0) {
+        nextPages_.erase(stream);
+    } else {
+        ++stream->second;
+    }
+}
+
+// The streams of a link begin together, once every stream of the link before has ended.
+void OggInput::begin(const ogg_page& page) {
+    if (!beginning_) {
+        if (!nextPages_.empty()) {
+            fail(Failure::damage);
+        }
+        audioStreams_ = 0;
+    }
+    const int serial = ogg_page_serialno(&page);
+    if (std::ranges::find(nextPages_, serial, &std::pair<int, long>::first) != nextPages_.end()) {
+        fail(Failure::damage);
+        return;
+    }
+    nextPages_.emplace_back(serial, 0);
+    const OggCodec* codec = codecOf(std::span(page.body, static_cast<std::size_t>(page.body_len)));
+    if (codec == nullptr) {
+        return;
+    }
+    if (++audioStreams_ > 1) {
+        fail(Failure::severalStreams);
+    }
+    // The library would take it for the stream before, and decode it with that one's headers.
+    if (serial == audioSerial_) {
+        fail(Failure::damage);
+    }
+    audioSerial_ = serial;
+    if (codec_.empty()) {
+        codec_ = codec->id;
+    } else if (codec->id != codec_) {
+        fail(Failure::codecChange);
+    }
+}
+
+// The bytes after the last whole page, where the input ends inside a page.
+bool OggInput::holdsPartialPage() const {
+    return begins(std::span(sync_.data + sync_.returned,
+                            static_cast<std::size_t>(sync_.fill - sync_.returned)),
+                  "OggS");
+}
+
+void OggInput::fail(Failure failure) {
+    if (failure_ == Failure::none) {
+        failure_ = failure;
+    }
+}
+
+// A link in another codec shows on its first page, which may come in the same read as the last
+// pages of the link before: the library gives their samples first, and then fails.
 bool OggDecoder::stopsAt(long got) {
-    if (got < 0 || input_.damaged()) {
-        failure_ = Failure::damage;
-        return true;
+    const Failure seen = input_.failure();
+    if (got > 0 && (seen == Failure::none || seen == Failure::codecChange)) {
+        return false;
     }
     if (got == 0) {
         failure_ = input_.finish();
-        return true;
+    } else {
+        failure_ = seen == Failure::none ? Failure::damage : seen;
     }
-    return false;
-}
-
-bool beginsOggStream(Input& input, std::string_view id) {
-    const auto page = input.peek(kPageHeaderBytes + kMostSegments + id.size());
-    if (page.size() < kPageHeaderBytes || !begins(page, "OggS")) {
-        return false;
-    }
-    const auto packet = page.subspan(std::min(page.size(), kPageHeaderBytes + page[26]));
-    return begins(packet, id);
+    return true;
 }
 
 }  // namespace example

@@ -1,19 +1,44 @@
-// What the Ogg decoders share: they read their input through a watch on its pages. Their libraries
-// get past a page whose checksum fails or that is missing, as they must at the start of each link
-// of a chain, and stop without complaint where the stream stops.
+// What the Ogg decoders share: one is chosen by the codec of the first audio stream, and each reads
+// its input through a watch on its pages. Their libraries get past a page whose checksum fails or
+// that is missing, as they must at the start of each link of a chain, and stop without complaint
+// where the stream stops.
 #pragma once
 
 #include <ogg/ogg.h>
 
+#include <array>
 #include <cstddef>
-#include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "decoder.h"
 #include "input.h"
 
 namespace example {
+
+// An audio codec that an Ogg stream may hold, known by the bytes that begin its first packet.
+struct OggCodec {
+    std::string_view id;
+    std::unique_ptr<Decoder> (*open)(Input& input);
+};
+
+// Those that zpdsp reads, each with its decoder.
+inline constexpr std::array kOggCodecs{
+    OggCodec{"\x01vorbis", openVorbis},
+    OggCodec{"OpusHead", openOpus},
+    OggCodec{"\x7f" "FLAC", openOggFlac},
+};
+
+// The codec of the first audio stream of the Ogg link at the head of the input, past any other
+// streams, such as a skeleton, that begin with it; null where it begins with none that is read.
+const OggCodec* oggCodecAhead(Input& input);
+
+// The decoder of that stream, or null.
+std::unique_ptr<Decoder> openOgg(Input& input);
 
 class OggInput {
 public:
@@ -25,23 +50,31 @@ public:
     // Fills the front of `bytes` as Input::read does, and sees the pages in them.
     std::size_t read(std::span<unsigned char> bytes);
 
-    [[nodiscard]] bool damaged() const { return damaged_; }
+    // The first fault that the pages seen so far show.
+    [[nodiscard]] Failure failure() const { return failure_; }
 
     // Where the decoder has met the end of its stream, of which it may have left some bytes
-    // unread: whether all that came was whole, with the end-of-stream flag on the last page.
+    // unread: whether all that came was whole, with every stream ended.
     Failure finish();
 
 private:
     void see(std::span<const unsigned char> bytes);
+    void watch(const ogg_page& page);
+    void begin(const ogg_page& page);
+    [[nodiscard]] bool holdsPartialPage() const;
+    void fail(Failure failure);
 
     Input& input_;
     ogg_sync_state sync_{};
-    std::map<int, long> nextPages_;  // the sequence number that each stream's next page must have
+    // Of each stream that has begun and not ended, by serial number: the sequence number that its
+    // next page must have. A chain ends its streams before it begins others, so this stays short.
+    std::vector<std::pair<int, long>> nextPages_;
+    std::string_view codec_;          // of the first audio stream
+    std::optional<int> audioSerial_;  // of the last audio stream to begin
+    int audioStreams_ = 0;            // in the present link
     bool skipped_ = false;
-    bool seenPage_ = false;
     bool beginning_ = false;
-    bool ended_ = false;
-    bool damaged_ = false;
+    Failure failure_ = Failure::none;
 };
 
 // What the Ogg decoders share besides their library.
@@ -59,11 +92,8 @@ protected:
     bool stopsAt(long got);
 
     OggInput input_;
+    CallbackShield shield_;  // for the library's read callback
     Failure failure_ = Failure::none;
 };
-
-// Whether the input begins with an Ogg page whose first packet begins with `id`, which names the
-// codec of its stream.
-bool beginsOggStream(Input& input, std::string_view id);
 
 }  // namespace example

@@ -28,6 +28,7 @@ public:
     bool open() {
         const OpusFileCallbacks callbacks{readInput, nullptr, nullptr, nullptr};
         file_ = op_open_callbacks(this, &callbacks, nullptr, 0, nullptr);
+        shield_.rethrow();
         if (file_ == nullptr) {
             return false;
         }
@@ -44,6 +45,7 @@ public:
         int got = OP_HOLE;
         while (got == OP_HOLE) {
             got = op_read_float(file_, decoded_.data(), static_cast<int>(decoded_.size()), &link);
+            shield_.rethrow();
         }
         if (stopsAt(got)) {
             return 0;
@@ -60,9 +62,13 @@ public:
     }
 
 private:
+    // A negative count is the library's read error.
     static int readInput(void* decoder, unsigned char* bytes, int size) {
         auto& self = *static_cast<OpusDecoder*>(decoder);
-        return static_cast<int>(self.input_.read(std::span(bytes, static_cast<std::size_t>(size))));
+        return self.shield_.shield(-1, [&] {
+            const std::span buffer(bytes, static_cast<std::size_t>(size));
+            return static_cast<int>(self.input_.read(buffer));
+        });
     }
 
     OggOpusFile* file_ = nullptr;
@@ -73,9 +79,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openOpus(Input& input) {
-    if (!beginsOggStream(input, "OpusHead")) {
-        return nullptr;
-    }
     return opened<OpusDecoder>(input);
 }
 

@@ -22,6 +22,7 @@ public:
     bool open() {
         const ov_callbacks callbacks{readInput, nullptr, nullptr, nullptr};
         opened_ = ov_open_callbacks(this, &file_, nullptr, 0, callbacks) == 0;
+        shield_.rethrow();
         if (!opened_) {
             return false;
         }
@@ -41,6 +42,7 @@ public:
         long got = OV_HOLE;
         while (got == OV_HOLE) {
             got = ov_read_float(&file_, &decoded, frames, &link);
+            shield_.rethrow();
         }
         if (stopsAt(got)) {
             return 0;
@@ -59,9 +61,13 @@ public:
     }
 
 private:
+    // The library takes 0 for the end of its input, which ends its call all the same.
     static std::size_t readInput(void* bytes, std::size_t size, std::size_t count, void* decoder) {
         auto& self = *static_cast<VorbisDecoder*>(decoder);
-        return self.input_.read(std::span(static_cast<unsigned char*>(bytes), size * count)) / size;
+        return self.shield_.shield<std::size_t>(0, [&] {
+            const std::span buffer(static_cast<unsigned char*>(bytes), size * count);
+            return self.input_.read(buffer) / size;
+        });
     }
 
     OggVorbis_File file_{};
@@ -73,9 +79,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Decoder> openVorbis(Input& input) {
-    if (!beginsOggStream(input, "\x01vorbis")) {
-        return nullptr;
-    }
     return opened<VorbisDecoder>(input);
 }
 

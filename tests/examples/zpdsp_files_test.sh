@@ -163,28 +163,66 @@ for file in song.wav song.flac song.ogg tagged.mp3; do
     wait $!
 done
 
+# What the perl programs below that write Ogg pages share: `page_crc`, the CRC-32 that a page
+# holds (polynomial 0x04c11db7, most significant bit first, from 0) of its bytes with that field at
+# 0; `ogg_page`, a page of one packet of less than 255 bytes; `ogg_pages`, the pages of a file.
+# shellcheck disable=SC2016
+ogg_perl='my @table = map { my $r = $_ << 24; $r = ($r << 1) ^ ($r & 1 << 31 ? 0x04c11db7 : 0)
+        for 1 .. 8; $r & 0xffffffff } 0 .. 255;
+    sub page_crc { my $crc = 0;
+        $crc = (($crc << 8) & 0xffffffff) ^ $table[($crc >> 24) ^ $_] for unpack "C*", shift;
+        $crc }
+    sub ogg_page { my ($flags, $serial, $sequence, $packet) = @_;
+        my $page = pack("a4CCQ<VVVC", "OggS", 0, $flags, 0, $serial, $sequence, 0, 1) .
+            chr(length $packet) . $packet;
+        substr($page, 22, 4) = pack("V", page_crc($page));
+        $page }
+    sub ogg_pages { my ($bytes) = @_; my @pages;
+        while (length $bytes) { my $segments = ord substr($bytes, 26, 1);
+            my $size = 27 + $segments + unpack("%32C*", substr($bytes, 27, $segments));
+            push @pages, substr($bytes, 0, $size, "") }
+        @pages }'
+
 # reserial FILE SERIAL: the Ogg stream under another serial number, with each page's checksum
-# made again (CRC-32 of polynomial 0x04c11db7, most significant bit first, from 0).
+# made again.
 reserial() {
-    SERIAL=$2 perl -0777 -ne 'my $serial = pack("V", $ENV{SERIAL});
-        my @table = map { my $r = $_ << 24; $r = ($r << 1) ^ ($r & 1 << 31 ? 0x04c11db7 : 0)
-            for 1 .. 8; $r & 0xffffffff } 0 .. 255;
-        while (length) {
-            my $segments = ord substr($_, 26, 1);
-            my $size = 27 + $segments + unpack("%32C*", substr($_, 27, $segments));
-            my $page = substr($_, 0, $size, "");
-            substr($page, 14, 4) = $serial;
+    SERIAL=$2 perl -0777 -ne "$ogg_perl"'
+        for my $page (ogg_pages($_)) {
+            substr($page, 14, 4) = pack("V", $ENV{SERIAL});
             substr($page, 22, 4) = "\0" x 4;
-            my $crc = 0;
-            $crc = (($crc << 8) & 0xffffffff) ^ $table[($crc >> 24) ^ $_] for unpack "C*", $page;
-            substr($page, 22, 4) = pack("V", $crc);
+            substr($page, 22, 4) = pack("V", page_crc($page));
             print $page;
         }' "$1"
 }
 
+# skeleton FILE: the Ogg stream of one link behind a skeleton stream (version 3.0), laid out as a
+# muxer lays it: the skeleton's first page first, the audio's next, then the skeleton's bone for
+# the audio stream, and its end after the audio's second page.
+skeleton() {
+    perl -0777 -ne "$ogg_perl"'
+        my @pages = ogg_pages($_);
+        my $serial = unpack("V", substr($pages[0], 14, 4));
+        my ($type, $rate) = /^.{28}\x01vorbis/s ? ("audio/vorbis", 44100) : ("audio/opus", 48000);
+        my $head = pack("a8vvQ<4", "fishead", 3, 0, 0, 1000, 0, 1000) . "\0" x 20;
+        my $bone = pack("a8VVVQ<3VCx3", "fisbone", 44, $serial, 3, $rate, 1, 0, 2, 0) .
+            "Content-Type: $type\r\n";
+        print ogg_page(2, 99, 0, $head), shift @pages, ogg_page(0, 99, 1, $bone), shift @pages,
+            ogg_page(4, 99, 2, ""), @pages;' "$1"
+}
+
+# side_by_side FILE FILE: the two Ogg streams of one link each, their pages taken in turn, as a
+# muxer writes two streams at once; they need serial numbers of their own.
+side_by_side() {
+    FIRST=$1 perl -0777 -ne "$ogg_perl"'
+        push @{$ARGV eq $ENV{FIRST} ? \@first : \@second}, ogg_pages($_);
+        END { print shift @first, shift @second;
+            print shift @first // "", shift @second // "" while @first || @second }' "$1" "$2"
+}
+
 # A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
 # and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
-# gives the same result both ways.
+# gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
+# library go, which for these files is as far through a pipe as by name.
 sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
 sox -R mono.wav mono.ogg
 reserial song.ogg 7 >second.ogg
@@ -192,6 +230,16 @@ cat song.ogg second.ogg >chained.ogg
 reserial mono.ogg 8 >second-mono.ogg
 cat song.ogg second-mono.ogg >rechained.ogg
 cat song.ogg song.ogg >same-serial.ogg
+# Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
+chain_cut() {
+    head -c $(($(stat -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
+}
+for bytes in 4 20; do
+    chain_cut chained.ogg song.ogg $bytes
+done
+cut chained.ogg 3 4
+skeleton song.ogg >skeleton.ogg
+side_by_side song.ogg second-mono.ogg >side-by-side.ogg
 # A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
 page_cut() {
     perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
@@ -276,6 +324,14 @@ opusenc --quiet --serial 7 song.wav second.opus
 opusenc --quiet --serial 8 mono.wav mono.opus
 cat song.opus second.opus >chained.opus
 cat song.opus mono.opus >rechained.opus
+for bytes in 4 20; do
+    chain_cut chained.opus song.opus $bytes
+done
+cut chained.opus 3 4
+skeleton song.opus >skeleton.opus
+side_by_side song.opus mono.opus >side-by-side.opus
+cat song.ogg second.opus >codec-change.ogg
+cat song.opus second.ogg >codec-change.opus
 cut song.opus 1 2
 page_cut song.opus >page-cut.opus
 perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
@@ -339,25 +395,37 @@ song.oga whole
 chained.oga whole
 cut-song.oga NAME is damaged: read 1[45]\.[0-9] s\.$
 link-cut.oga NAME is damaged: read 30\.0 s\.$
-vorbis-link.oga NAME is damaged: read 30\.0 s\.$
+vorbis-link.oga NAME changes codec after 30\.0 s, and zpdsp analyses a stream in one codec only\.$
 flipped.oga NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 song.ogg whole
 mono.ogg whole
 chained.ogg whole
+skeleton.ogg whole
 cut-song.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
 page-cut.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
-page-lost.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
-flipped.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
+page-lost.ogg NAME is damaged: read 14\.9 s\.$
+flipped.ogg NAME is damaged: read 16\.2 s\.$
+link-cut-4.ogg NAME is damaged: read 30\.0 s\.$
+link-cut-20.ogg NAME is damaged: read 30\.0 s\.$
+cut-chained.ogg NAME is damaged: read 4[45]\.[0-9] s\.$
 same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
+codec-change.ogg NAME changes codec after 30\.0 s, and zpdsp analyses a stream in one codec only\.$
+side-by-side.ogg NAME holds several audio streams at once, and zpdsp analyses one stream only\.$
 song.opus whole
 mono.opus whole
 chained.opus whole
+skeleton.opus whole
 cut-song.opus NAME is damaged: read 1[45]\.[0-9] s\.$
 page-cut.opus NAME is damaged: read 1[45]\.[0-9] s\.$
-flipped.opus NAME is damaged: read [0-9]*\.[0-9] s\.$
+flipped.opus NAME is damaged: read 8\.0 s\.$
+link-cut-4.opus NAME is damaged: read 30\.0 s\.$
+link-cut-20.opus NAME is damaged: read 30\.0 s\.$
+cut-chained.opus NAME is damaged: read 4[45]\.[0-9] s\.$
 rechained.opus NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
+codec-change.opus NAME changes codec after 30\.0 s, and zpdsp analyses a stream in one codec only\.$
+side-by-side.opus NAME holds several audio streams at once, and zpdsp analyses one stream only\.$
 song.mp3 whole
 tagged.mp3 whole
 untagged.mp3 whole
@@ -412,8 +480,32 @@ for file in chained.ogg chained.opus chained.oga; do
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"
+# Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
+for format in ogg opus; do
+    "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
+        fail "skeleton.$format gives another result than song.$format"
+done
+
+# The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
+# doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
+# 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
+[[ -x /usr/bin/time ]] || fail "GNU time is needed"
+perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
+# most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
+most_resident() {
+    local status=0
+    { cat song.ogg && head -c $((28 * $1)) empty-links; } |
+        /usr/bin/time -o resident -f %M "$zpdsp" NanoQUOR-Q - >/dev/null 2>&1 || status=$?
+    ((status == 1)) || fail "zpdsp exited with $status after $1 empty links"
+    kilobytes=$(tail -n 1 resident)
+}
+most_resident 4000
+few=$kilobytes
+most_resident 400000
+((kilobytes < few + 8000)) ||
+    fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav song.flac tags.flac song.oga song.ogg song.opus song.mp3 ||
-    fail "a failed allocation was not reported as such"
+"$decoder_allocations" song.wav ima.wav song.flac tags.flac song.oga song.ogg skeleton.ogg \
+    song.opus chained.opus song.mp3 || fail "a failed allocation was not reported as such"
