@@ -103,7 +103,7 @@ sox decoded.wav delayed.wav pad 529s
     fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
 
 # A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+perl -0777 -pe 'substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
     pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
 cut vbri.mp3 1 2
 prints . NanoQUOR-Q vbri.mp3
@@ -208,6 +208,24 @@ head -c 6 song.wav >riff-only.wav
 { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
 # An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
 perl -0777 -pe 'substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+# A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
+# the second frame, the Info frame has 417 bytes.
+for skipped in 1 100 416; do
+    tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
+done
+tail -c +418 song.mp3 >second-frame.mp3
+[[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
+{ id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
+# Free format: no header gives a frame's length, which the decoder finds from the next header.
+lame --quiet --freeformat -b 400 song.wav free.mp3
+lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
+# Without a frame count, a cut inside the last frame still tells.
+head -c -100 untagged.mp3 >cut-last.mp3
+# Junk after the last frame, and after it frames again.
+for file in song.mp3 untagged.mp3; do
+    { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
+        >"stray-$file"
+done
 # Compressed WAV declares its frames in a "fact" chunk.
 sox -R song.wav -e ima-adpcm ima.wav
 sox -R song.wav -e ms-adpcm ms.wav
@@ -235,6 +253,8 @@ perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^
 for format in aiff au w64 voc; do
     sox -R song.wav "song.$format"
 done
+# Samples alone, whose bytes may look like a frame header by chance.
+tail -c +45 song.wav >song.raw
 
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
 while read -r file sentence; do
@@ -304,15 +324,33 @@ counted-zeros.mp3 whole
 count-zero.mp3 whole
 ape.mp3 whole
 vbri.mp3 whole
+capture-1.mp3 whole
+capture-100.mp3 whole
+capture-416.mp3 whole
+id3-zeros.mp3 whole
+free.mp3 whole
+free-untagged.mp3 whole
+stray-song.mp3 whole
 cut-song.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-tagged.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-vbri.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 lost.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+cut-last.mp3 NAME is damaged: read 30\.0 s\.$
+stray-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 song.aiff $refused
 song.au $refused
 song.w64 $refused
 song.voc $refused
+song.raw $refused
 EOF
+
+# The bytes before an MP3's first whole frame say nothing of the audio.
+"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
+    fail "id3-zeros.mp3 differs from song.mp3"
+for skipped in 1 100 416; do
+    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
+        fail "capture-$skipped.mp3 is not read from its first whole frame"
+done
 
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
 # may hold 1 byte each.
@@ -337,8 +375,10 @@ for file in chained.ogg chained.opus; do
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"
+[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] || fail "free.mp3 lasts $(duration free.mp3)"
 
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav song.flac song.ogg song.opus song.mp3 ||
+"$decoder_allocations" song.wav ima.wav song.flac song.ogg song.opus song.mp3 capture-100.mp3 \
+    free.mp3 cut-last.mp3 ||
     fail "a failed allocation was not reported as such"
