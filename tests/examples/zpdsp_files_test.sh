@@ -255,6 +255,13 @@ for format in aiff au w64 voc; do
 done
 # Samples alone, whose bytes may look like a frame header by chance.
 tail -c +45 song.wav >song.raw
+# An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
+id3_footer() {
+    printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
+}
+for file in song.wav song.flac song.ogg song.opus song.mp3; do
+    id3_footer "$file" >"footer-$file"
+done
 
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox IN -b 16 OUT\.wav$'
 while read -r file sentence; do
@@ -276,6 +283,7 @@ while read -r file sentence; do
 done <<EOF
 song.wav whole
 id3.wav whole
+footer-song.wav whole
 size-zero.wav whole
 mono.wav whole
 cut-song.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
@@ -296,12 +304,14 @@ mpeg.wav $refused
 riff-only.wav $refused
 song.flac whole
 id3.flac whole
+footer-song.flac whole
 unsaid.flac whole
 cut-song.flac NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-unsaid.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 flipped.flac NAME is damaged: read [0-9]*\.[0-9] s of 30\.0 s\.$
 song.ogg whole
 mono.ogg whole
+footer-song.ogg whole
 chained.ogg whole
 cut-song.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
 page-cut.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -311,6 +321,7 @@ same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 song.opus whole
 mono.opus whole
+footer-song.opus whole
 chained.opus whole
 cut-song.opus NAME is damaged: read 1[45]\.[0-9] s\.$
 page-cut.opus NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -324,6 +335,7 @@ counted-zeros.mp3 whole
 count-zero.mp3 whole
 ape.mp3 whole
 vbri.mp3 whole
+footer-song.mp3 whole
 capture-1.mp3 whole
 capture-100.mp3 whole
 capture-416.mp3 whole
@@ -344,7 +356,12 @@ song.voc $refused
 song.raw $refused
 EOF
 
-# The bytes before an MP3's first whole frame say nothing of the audio.
+# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
+# frame.
+for file in song.wav song.flac song.ogg song.opus song.mp3; do
+    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
+        fail "footer-$file differs from $file"
+done
 "$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
     fail "id3-zeros.mp3 differs from song.mp3"
 for skipped in 1 100 416; do
