@@ -105,14 +105,15 @@ bool confirmedFrameAt(std::span<const unsigned char> bytes, bool atEnd) {
     return true;
 }
 
-// Whether frames begin the bytes and the bytes end inside one of them, as a cut does. A header of
-// free format gives no length, so a cut inside its frame goes unseen.
-bool cutInsideFrame(std::span<const unsigned char> bytes) {
+// Whether frames begin the bytes and the bytes end inside one of them, as a cut does. A frame of
+// free format has the bytes of the one before, less its padding: `freeBytes`.
+bool cutInsideFrame(std::span<const unsigned char> bytes, std::size_t freeBytes) {
     while (!bytes.empty() && bytes[0] == 0xff) {
         if (bytes.size() < 4) {
             return bytes.size() < 2 || (bytes[1] & 0xe0) == 0xe0;
         }
-        const std::size_t size = mpegFrameBytes(bytes);
+        const std::size_t size =
+            isFreeFormat(bytes) ? freeBytes + ((bytes[2] >> 1) & 1U) : mpegFrameBytes(bytes);
         if (size == 0) {
             return false;
         }
@@ -280,11 +281,13 @@ private:
         if (!input_.peek(1).empty() || mpg123_info(handle_.get(), &frame) != MPG123_OK) {
             return false;
         }
+        const auto last = static_cast<std::size_t>(frame.framesize);
         const std::int64_t rest = delivered_ - mpg123_framepos(handle_.get()) - frame.framesize;
-        if (rest <= 0 || rest > static_cast<std::int64_t>(recent_.size())) {
+        if (rest <= 0 || rest + frame.framesize > static_cast<std::int64_t>(recent_.size())) {
             return false;
         }
-        return cutInsideFrame(std::span(recent_).last(static_cast<std::size_t>(rest)));
+        const auto bytes = std::span(recent_).last(static_cast<std::size_t>(rest) + last);
+        return cutInsideFrame(bytes.subspan(last), last - ((bytes[2] >> 1) & 1U));
     }
 
     // Whether all the audio that the stream declares is read: a tag that libmpg123 doesn't know,

@@ -220,7 +220,9 @@ tail -c +418 song.mp3 >second-frame.mp3
 lame --quiet --freeformat -b 400 song.wav free.mp3
 lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
 # Without a frame count, a cut inside the last frame still tells.
-head -c -100 untagged.mp3 >cut-last.mp3
+for file in untagged.mp3 free-untagged.mp3; do
+    head -c -100 "$file" >"cut-last-$file"
+done
 # Junk after the last frame, and after it frames again.
 for file in song.mp3 untagged.mp3; do
     { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
@@ -347,7 +349,8 @@ cut-song.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-tagged.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-vbri.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 lost.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
-cut-last.mp3 NAME is damaged: read 30\.0 s\.$
+cut-last-untagged.mp3 NAME is damaged: read 30\.0 s\.$
+cut-last-free-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 stray-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 song.aiff $refused
 song.au $refused
@@ -397,5 +400,5 @@ done
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
 "$decoder_allocations" song.wav ima.wav song.flac song.ogg song.opus song.mp3 capture-100.mp3 \
-    free.mp3 cut-last.mp3 ||
+    free.mp3 cut-last-untagged.mp3 ||
     fail "a failed allocation was not reported as such"
