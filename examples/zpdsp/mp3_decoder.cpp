@@ -278,7 +278,8 @@ private:
     // Whether the input has ended inside a frame after the last that libmpg123 parsed.
     bool inputEndsInsideFrame() {
         mpg123_frameinfo2 frame{};
-        if (!input_.peek(1).empty() || mpg123_info(handle_.get(), &frame) != MPG123_OK) {
+        if (!input_.peek(1).empty() || mpg123_info(handle_.get(), &frame) != MPG123_OK ||
+            frame.framesize < 4) {
             return false;
         }
         const auto last = static_cast<std::size_t>(frame.framesize);
