@@ -395,7 +395,8 @@ for file in chained.ogg chained.opus; do
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"
-[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] || fail "free.mp3 lasts $(duration free.mp3)"
+[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
+    fail "free.mp3 lasts $(duration free.mp3)"
 
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
