@@ -38,11 +38,6 @@ void skipId3(Input& input) {
     }
 }
 
-// The sync bits of a frame.
-bool looksLikeMp3(std::span<const unsigned char> head) {
-    return head.size() >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
-}
-
 }  // namespace
 
 AudioFile::AudioFile(const std::string& path)
@@ -76,7 +71,8 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
         decoder = openFlac(*input_);
     } else if (begins(head, "OggS")) {
         decoder = openOgg(*input_);
-    } else if (looksLikeMp3(head)) {
+    } else {
+        // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
         decoder = openMp3(*input_);
     }
     if (decoder == nullptr) {

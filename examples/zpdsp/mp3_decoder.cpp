@@ -20,6 +20,14 @@ constexpr std::size_t kRecentBytes = 256 * 1024;
 // The longest frame: layer II at 384 kbit/s and 8 kHz, with padding.
 constexpr std::size_t kMaxFrameBytes = 6913;
 
+// A frame that the input begins with, or that follows the end of one it begins inside, counts as
+// the first where the next ones agree with it: a header's 4 bytes come by chance in other data.
+constexpr std::size_t kConfirmingFrames = 3;
+constexpr std::size_t kSearchBytes = (kConfirmingFrames + 1) * kMaxFrameBytes;
+
+// What a read of zeros in front of the first frame asks for.
+constexpr std::size_t kZerosBytes = 4096;
+
 using Handle = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
 
 std::uint32_t bigEndian32(const unsigned char* bytes) {
@@ -69,6 +77,54 @@ bool frameAt(std::span<const unsigned char> bytes, bool atEnd) {
                                  : mpegFrameBytes(bytes.subspan(std::min(size, bytes.size()))) > 0);
 }
 
+// Whether a header begins there whose bitrate is left to be found from the distance to the next.
+bool isFreeFormat(std::span<const unsigned char> bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0 &&
+           (bytes[2] >> 4) == 0;
+}
+
+// The version, layer and rate of a header, which stay from frame to frame.
+unsigned streamKind(std::span<const unsigned char> header) {
+    return (header[1] & 0x1eU) << 8 | (header[2] & 0x0cU);
+}
+
+// Whether a frame begins there that the next ones confirm, or the end of the input that comes
+// right after one of them.
+bool confirmedFrameAt(std::span<const unsigned char> bytes, bool atEnd) {
+    std::size_t offset = 0;
+    for (std::size_t frame = 0; frame < kConfirmingFrames; ++frame) {
+        if (frame > 0 && offset >= bytes.size()) {
+            return atEnd && offset == bytes.size();
+        }
+        const std::size_t size = mpegFrameBytes(bytes.subspan(offset));
+        if (size == 0 || streamKind(bytes.subspan(offset)) != streamKind(bytes)) {
+            return false;
+        }
+        offset += size;
+    }
+    return true;
+}
+
+// Whether frames begin the bytes and the bytes end inside one of them, as a cut does. A frame of
+// free format has the bytes of the one before, less its padding: `freeBytes`.
+bool cutInsideFrame(std::span<const unsigned char> bytes, std::size_t freeBytes) {
+    while (!bytes.empty() && bytes[0] == 0xff) {
+        if (bytes.size() < 4) {
+            return bytes.size() < 2 || (bytes[1] & 0xe0) == 0xe0;
+        }
+        const std::size_t size =
+            isFreeFormat(bytes) ? freeBytes + ((bytes[2] >> 1) & 1U) : mpegFrameBytes(bytes);
+        if (size == 0) {
+            return false;
+        }
+        if (size > bytes.size()) {
+            return true;
+        }
+        bytes = bytes.subspan(size);
+    }
+    return false;
+}
+
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.
 std::optional<std::int64_t> vbriLength(mpg123_handle* handle) {
     unsigned char* body = nullptr;
@@ -106,18 +162,25 @@ public:
         }
     }
 
-    // False if the input begins with no MPEG audio frame.
+    // False if no MPEG audio frame begins near the start of the input.
     bool open() {
         mpg123_handle* handle = handle_.get();
         long rate = 0;
         int channels = 0;
         int encoding = 0;
-        const bool countless = countsNoFrames(input_.peek(kMaxFrameBytes));
-        if (mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+        if (!skipToFirstFrame()) {
+            return false;
+        }
+        const auto head = input_.peek(kMaxFrameBytes);
+        const bool countless = countsNoFrames(head);
+        // Free format gives no frame length: libmpg123 finds it by looking ahead, which a stream
+        // that can't seek allows only with a buffer.
+        const long flags = MPG123_QUIET | (isFreeFormat(head) ? MPG123_SEEKBUFFER : 0);
+        if (mpg123_param(handle, MPG123_ADD_FLAGS, flags, 0) != MPG123_OK ||
             !allowSixteenBits(handle) ||
             mpg123_replace_reader_handle(handle, readInput, nullptr, nullptr) != MPG123_OK ||
-            mpg123_open_handle(handle, this) != MPG123_OK ||
-            mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
+            !succeeds(mpg123_open_handle(handle, this)) ||
+            !succeeds(mpg123_getformat(handle, &rate, &channels, &encoding))) {
             return false;
         }
         // Later frames of another kind are converted to the first one's rate and channels.
@@ -127,10 +190,9 @@ public:
         channels_ = static_cast<std::uint32_t>(channels);
         // By its Info or Xing frame, less the encoder's delay and padding that a LAME tag states,
         // which the decoder leaves out. Without a file size there is no other length. A count of 0
-        // counts nothing.
+        // counts nothing, and through its buffer libmpg123 gives 0 where nothing counts.
         if (const off_t length = mpg123_length(handle); !countless) {
-            declaredFrames_ =
-                length >= 0 ? std::optional<std::int64_t>(length) : vbriLength(handle);
+            declaredFrames_ = length > 0 ? std::optional<std::int64_t>(length) : vbriLength(handle);
         }
         return true;
     }
@@ -148,9 +210,11 @@ public:
             std::size_t bytes = 0;
             const int result =
                 mpg123_read(handle_.get(), samples.data(), samples.size_bytes(), &bytes);
+            shield_.rethrow();
             const bool more = result == MPG123_OK || result == MPG123_NEW_FORMAT;
             framesRead_ += static_cast<std::int64_t>(bytes / frameBytes);
-            if (!more && result != MPG123_DONE && !readAll() && framesFollow()) {
+            if (!more && !readAll() &&
+                (inputEndsInsideFrame() || (result != MPG123_DONE && framesFollow()))) {
                 failure_ = Failure::damage;
             }
             if (bytes > 0 || !more) {
@@ -162,18 +226,69 @@ public:
     [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
+    // What a call of libmpg123's that may have read gave, once what the reader threw is thrown.
+    bool succeeds(int result) {
+        shield_.rethrow();
+        return result == MPG123_OK;
+    }
+
+    // Skips what comes before the first frame: zeros, or the end of a frame that the input begins
+    // inside, as a capture of a broadcast does. False where no frame begins within reach.
+    bool skipToFirstFrame() {
+        skipZeros();
+        const auto head = input_.peek(kSearchBytes);
+        const bool atEnd = head.size() < kSearchBytes;
+        for (std::size_t offset = 0; offset < std::min(head.size(), kMaxFrameBytes); ++offset) {
+            if (confirmedFrameAt(head.subspan(offset), atEnd)) {
+                input_.skip(offset);
+                return true;
+            }
+        }
+        // Of free format, or a lone frame; libmpg123 tells.
+        return head.size() >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
+    }
+
+    // Which some writers leave between a tag and the first frame.
+    void skipZeros() {
+        for (auto ahead = input_.peek(kZerosBytes); !ahead.empty() && ahead[0] == 0;
+             ahead = input_.peek(kZerosBytes)) {
+            const auto other =
+                std::ranges::find_if(ahead, [](unsigned char byte) { return byte != 0; });
+            input_.skip(static_cast<std::size_t>(other - ahead.begin()));
+        }
+    }
+
     // libmpg123 gets no way to seek, so it learns no file size, from which it would guess a length.
     static mpg123_ssize_t readInput(void* decoder, void* bytes, std::size_t size) {
         auto& self = *static_cast<Mp3Decoder*>(decoder);
-        const std::span read(static_cast<unsigned char*>(bytes),
-                             self.input_.read(std::span(static_cast<unsigned char*>(bytes), size)));
-        auto& recent = self.recent_;
-        recent.insert(recent.end(), read.begin(), read.end());
-        if (recent.size() > 2 * kRecentBytes) {
-            recent.erase(recent.begin(), recent.end() - kRecentBytes);
+        return self.shield_.shield(mpg123_ssize_t{-1}, [&] {
+            const std::span read(
+                static_cast<unsigned char*>(bytes),
+                self.input_.read(std::span(static_cast<unsigned char*>(bytes), size)));
+            auto& recent = self.recent_;
+            recent.insert(recent.end(), read.begin(), read.end());
+            if (recent.size() > 2 * kRecentBytes) {
+                recent.erase(recent.begin(), recent.end() - kRecentBytes);
+            }
+            self.delivered_ += static_cast<std::int64_t>(read.size());
+            return static_cast<mpg123_ssize_t>(read.size());
+        });
+    }
+
+    // Whether the input has ended inside a frame after the last that libmpg123 parsed.
+    bool inputEndsInsideFrame() {
+        mpg123_frameinfo2 frame{};
+        if (!input_.peek(1).empty() || mpg123_info(handle_.get(), &frame) != MPG123_OK ||
+            frame.framesize < 4) {
+            return false;
         }
-        self.delivered_ += static_cast<std::int64_t>(read.size());
-        return static_cast<mpg123_ssize_t>(read.size());
+        const auto last = static_cast<std::size_t>(frame.framesize);
+        const std::int64_t rest = delivered_ - mpg123_framepos(handle_.get()) - frame.framesize;
+        if (rest <= 0 || rest + frame.framesize > static_cast<std::int64_t>(recent_.size())) {
+            return false;
+        }
+        const auto bytes = std::span(recent_).last(static_cast<std::size_t>(rest) + last);
+        return cutInsideFrame(bytes.subspan(last), last - ((bytes[2] >> 1) & 1U));
     }
 
     // Whether all the audio that the stream declares is read: a tag that libmpg123 doesn't know,
@@ -226,6 +341,7 @@ private:
 
     Input& input_;
     Handle handle_;
+    CallbackShield shield_;
     std::uint32_t sampleRate_ = 0;
     std::uint32_t channels_ = 0;
     std::optional<std::int64_t> declaredFrames_;

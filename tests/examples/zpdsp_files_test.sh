@@ -110,7 +110,7 @@ sox decoded.wav delayed.wav pad 529s
 
 # A VBRI frame (an Info frame rewritten here) declares the length too.
 perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
-    substr($_, 36, 24) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+    substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
     pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
 cut vbri.mp3 1 2
 prints . NanoQUOR-Q vbri.mp3
@@ -301,6 +301,26 @@ head -c 6 song.wav >riff-only.wav
 perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
         die "song.mp3 counts no frames at 44\n";
     substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+# A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
+# the second frame, the Info frame has 417 bytes.
+for skipped in 1 100 416; do
+    tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
+done
+tail -c +418 song.mp3 >second-frame.mp3
+[[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
+{ id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
+# Free format: no header gives a frame's length, which the decoder finds from the next header.
+lame --quiet --freeformat -b 400 song.wav free.mp3
+lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
+# Without a frame count, a cut inside the last frame still tells.
+for file in untagged.mp3 free-untagged.mp3; do
+    head -c -100 "$file" >"cut-last-$file"
+done
+# Junk after the last frame, and after it frames again.
+for file in song.mp3 untagged.mp3; do
+    { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
+        >"stray-$file"
+done
 # Compressed WAV declares its frames in a "fact" chunk.
 sox -R song.wav -e ima-adpcm ima.wav
 sox -R song.wav -e ms-adpcm ms.wav
@@ -339,6 +359,15 @@ perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^
 for format in aiff au w64 voc; do
     sox -R song.wav "song.$format"
 done
+# Samples alone, whose bytes may look like a frame header by chance.
+tail -c +45 song.wav >song.raw
+# An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
+id3_footer() {
+    printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
+}
+for file in song.wav song.flac song.ogg song.opus song.mp3; do
+    id3_footer "$file" >"footer-$file"
+done
 
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
 while read -r file sentence; do
@@ -357,6 +386,7 @@ while read -r file sentence; do
 done <<EOF
 song.wav whole
 id3.wav whole
+footer-song.wav whole
 size-zero.wav whole
 mono.wav whole
 cut-song.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
@@ -377,6 +407,7 @@ mpeg.wav $refused
 riff-only.wav $refused
 song.flac whole
 id3.flac whole
+footer-song.flac whole
 unsaid.flac whole
 bare.flac whole
 tags.flac whole
@@ -400,6 +431,7 @@ flipped.oga NAME is damaged: read [0-9]*\.[0-9] s\.$
 rechained.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 song.ogg whole
 mono.ogg whole
+footer-song.ogg whole
 chained.ogg whole
 skeleton.ogg whole
 cut-song.ogg NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -415,6 +447,7 @@ codec-change.ogg NAME changes codec after 30\.0 s, and zpdsp analyses a stream i
 side-by-side.ogg NAME holds several audio streams at once, and zpdsp analyses one stream only\.$
 song.opus whole
 mono.opus whole
+footer-song.opus whole
 chained.opus whole
 skeleton.opus whole
 cut-song.opus NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -434,15 +467,40 @@ counted-zeros.mp3 whole
 count-zero.mp3 whole
 ape.mp3 whole
 vbri.mp3 whole
+footer-song.mp3 whole
+capture-1.mp3 whole
+capture-100.mp3 whole
+capture-416.mp3 whole
+id3-zeros.mp3 whole
+free.mp3 whole
+free-untagged.mp3 whole
+stray-song.mp3 whole
 cut-song.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-tagged.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 cut-vbri.mp3 NAME is damaged: read 1[45]\.[0-9] s of 30\.0 s\.$
 lost.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+cut-last-untagged.mp3 NAME is damaged: read 30\.0 s\.$
+cut-last-free-untagged.mp3 NAME is damaged: read 30\.0 s\.$
+stray-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 song.aiff $refused
 song.au $refused
 song.w64 $refused
 song.voc $refused
+song.raw $refused
 EOF
+
+# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
+# frame.
+for file in song.wav song.flac song.ogg song.opus song.mp3; do
+    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
+        fail "footer-$file differs from $file"
+done
+"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
+    fail "id3-zeros.mp3 differs from song.mp3"
+for skipped in 1 100 416; do
+    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
+        fail "capture-$skipped.mp3 is not read from its first whole frame"
+done
 
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
 # may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
@@ -480,6 +538,9 @@ for file in chained.ogg chained.opus chained.oga; do
 done
 [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
     fail "size-zero.wav lasts $(duration size-zero.wav)"
+[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
+    fail "free.mp3 lasts $(duration free.mp3)"
+
 # Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
 for format in ogg opus; do
     "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
@@ -508,4 +569,5 @@ most_resident 400000
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
 "$decoder_allocations" song.wav ima.wav song.flac tags.flac song.oga song.ogg skeleton.ogg \
-    song.opus chained.opus song.mp3 || fail "a failed allocation was not reported as such"
+    song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
+    fail "a failed allocation was not reported as such"
