@@ -24,9 +24,12 @@ constexpr std::size_t kBlockFramesOffset = 18;
 // pipe doesn't have.
 constexpr sf_count_t kUnknownLength = sf_count_t{1} << 33;
 
-// libsndfile refuses a "data" chunk of 2 GiB or more. Where the file leaves the size unsaid, it is
-// given this one, and the end of the input ends the data.
-constexpr std::uint32_t kUnsaidDataBytes = 0x7fff'0000;
+// libsndfile refuses a "data" chunk of 2 GiB or more, or of more frames than an int counts.
+// Longer data, and data whose size is unsaid, it is given in segments of whole blocks, each as a
+// file of its own. Blocks of ADPCM are decoded each alone; GSM's predictor, which spans blocks,
+// starts afresh at each segment, once in 2^31 frames (three days at 8 kHz).
+constexpr std::int64_t kMostSegmentBytes = 0x7fff'0000;
+constexpr std::int64_t kMostSegmentFrames = 0x7fff'ffff;
 
 void append(std::vector<unsigned char>& bytes, std::string_view id, std::uint32_t value) {
     bytes.insert(bytes.end(), id.begin(), id.end());
@@ -50,22 +53,51 @@ std::uint32_t blockFrames(std::span<const unsigned char> format) {
     }
 }
 
+// The chunks that libsndfile needs, as the file gave them, for a segment of that many bytes.
+std::vector<unsigned char> header(std::span<const unsigned char> format,
+                                  std::optional<std::uint32_t> factFrames,
+                                  std::uint32_t dataBytes) {
+    const auto formatBytes = static_cast<std::uint32_t>(format.size());
+    std::vector<unsigned char> bytes;
+    append(bytes, "RIFF", 4 + 8 + formatBytes + formatBytes % 2 + 12 + 8 + dataBytes);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E'});
+    append(bytes, "fmt ", formatBytes);
+    bytes.insert(bytes.end(), format.begin(), format.end());
+    if (formatBytes % 2 != 0) {
+        bytes.push_back(0);
+    }
+    append(bytes, "fact", 4);
+    append(bytes, "", factFrames.value_or(0));
+    append(bytes, "data", dataBytes);
+    return bytes;
+}
+
 // libsndfile reads a WAV's header with seeks forward and back: it is given the header that the
 // input had, and may go back over what it read while it opened the file. After that it reads on.
 class SndfileInput {
 public:
-    SndfileInput(Input& input, std::vector<unsigned char> header)
-        : input_(input), held_(std::move(header)), headerBytes_(held_.size()) {}
+    explicit SndfileInput(Input& input) : input_(input) {}
 
     static SF_VIRTUAL_IO callbacks() { return {length, seek, read, nullptr, tell}; }
 
+    // Before libsndfile opens the next segment, of that many bytes of data.
+    void restart(std::vector<unsigned char> header, std::int64_t segmentBytes) {
+        held_ = std::move(header);
+        headerBytes_ = held_.size();
+        end_ = static_cast<sf_count_t>(headerBytes_) + segmentBytes;
+        position_ = 0;
+        dataRead_ = 0;
+        opened_ = false;
+    }
     void opened() { opened_ = true; }
-    // Whether the input ended before libsndfile stopped asking for bytes, and the bytes of data
-    // that it then had.
+    // Whether the input ended before libsndfile stopped asking for bytes, and the bytes of the
+    // segment's data that it then had.
     [[nodiscard]] bool ended() const { return ended_; }
     [[nodiscard]] std::int64_t dataBytes() const {
         return static_cast<std::int64_t>(held_.size() - headerBytes_) + dataRead_;
     }
+    // After each call of libsndfile's that may have read.
+    void rethrow() { shield_.rethrow(); }
 
 private:
     static SndfileInput& self(void* input) { return *static_cast<SndfileInput*>(input); }
@@ -85,35 +117,47 @@ private:
         return target;
     }
 
+    // What fails reads as the end of the input to libsndfile.
     static sf_count_t read(void* bytes, sf_count_t size, void* input) {
         auto& in = self(input);
-        const std::span wanted(static_cast<unsigned char*>(bytes), static_cast<std::size_t>(size));
+        return in.shield_.shield(sf_count_t{0}, [&] {
+            return in.readBytes(
+                std::span(static_cast<unsigned char*>(bytes), static_cast<std::size_t>(size)));
+        });
+    }
+
+    // No further than the segment, whose end libsndfile may read past.
+    sf_count_t readBytes(std::span<unsigned char> bytes) {
+        const auto wanted = bytes.first(static_cast<std::size_t>(
+            std::clamp<sf_count_t>(end_ - position_, 0, static_cast<sf_count_t>(bytes.size()))));
         std::size_t got = 0;
-        if (const auto held = static_cast<sf_count_t>(in.held_.size()); in.position_ < held) {
-            got = std::min(wanted.size(), static_cast<std::size_t>(held - in.position_));
-            std::copy_n(in.held_.begin() + in.position_, got, wanted.begin());
+        if (const auto held = static_cast<sf_count_t>(held_.size()); position_ < held) {
+            got = std::min(wanted.size(), static_cast<std::size_t>(held - position_));
+            std::copy_n(held_.begin() + position_, got, wanted.begin());
         }
         while (got < wanted.size()) {
-            const std::size_t more = in.input_.read(wanted.subspan(got));
+            const std::size_t more = input_.read(wanted.subspan(got));
             if (more == 0) {
-                in.ended_ = true;
+                ended_ = true;
                 break;
             }
-            if (in.opened_) {
-                in.dataRead_ += static_cast<std::int64_t>(more);
+            if (opened_) {
+                dataRead_ += static_cast<std::int64_t>(more);
             } else {
-                in.held_.insert(in.held_.end(), wanted.begin() + static_cast<std::ptrdiff_t>(got),
-                                wanted.begin() + static_cast<std::ptrdiff_t>(got + more));
+                held_.insert(held_.end(), wanted.begin() + static_cast<std::ptrdiff_t>(got),
+                             wanted.begin() + static_cast<std::ptrdiff_t>(got + more));
             }
             got += more;
         }
-        in.position_ += static_cast<sf_count_t>(got);
+        position_ += static_cast<sf_count_t>(got);
         return static_cast<sf_count_t>(got);
     }
 
     Input& input_;
+    CallbackShield shield_;
     std::vector<unsigned char> held_;  // the header, and the data read while opening
-    std::size_t headerBytes_;
+    std::size_t headerBytes_ = 0;
+    sf_count_t end_ = 0;  // of the segment's data
     sf_count_t position_ = 0;
     std::int64_t dataRead_ = 0;  // after `held_`
     bool opened_ = false;
@@ -122,22 +166,33 @@ private:
 
 using File = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
 
+// How an encoding lays out its data, from its "fmt " chunk.
+struct Layout {
+    std::uint32_t blockBytes;
+    std::uint32_t blockFrames;
+};
+
 class CompressedWaveDecoder final : public Decoder {
 public:
-    CompressedWaveDecoder(Input& input, std::vector<unsigned char> header, std::uint32_t blockBytes,
-                          std::uint32_t blockFrames, std::optional<std::int64_t> declaredFrames)
-        : input_(input, std::move(header)),
-          blockBytes_(blockBytes),
-          blockFrames_(blockFrames),
-          declaredFrames_(declaredFrames) {}
+    CompressedWaveDecoder(Input& input, std::span<const unsigned char> format, Layout layout,
+                          std::optional<std::uint32_t> factFrames,
+                          std::optional<std::uint32_t> dataBytes)
+        : input_(input),
+          source_(input),
+          format_(format.begin(), format.end()),
+          layout_(layout),
+          factFrames_(factFrames),
+          dataLeft_(dataBytes) {
+        if (factFrames.value_or(0) > 0) {
+            lastFrame_ = *factFrames;
+            declaredFrames_ = lastFrame_;
+        } else if (dataBytes) {
+            declaredFrames_ = std::int64_t{*dataBytes / layout.blockBytes} * layout.blockFrames;
+        }
+    }
 
     // False if libsndfile can't decode the encoding.
-    bool open() {
-        auto callbacks = SndfileInput::callbacks();
-        file_.reset(sf_open_virtual(&callbacks, SFM_READ, &info_, &input_));
-        input_.opened();
-        return file_ != nullptr && info_.channels > 0 && info_.samplerate > 0;
-    }
+    bool open() { return openSegment(); }
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return info_.samplerate; }
     [[nodiscard]] std::uint32_t channels() const override { return info_.channels; }
@@ -145,72 +200,140 @@ public:
         return declaredFrames_;
     }
 
-    // libsndfile fills the blocks that the input ends before with silence: only whole blocks that
-    // came count.
     std::size_t read(std::span<std::int16_t> samples) override {
-        floats_.resize(samples.size());
-        const auto frames = static_cast<sf_count_t>(samples.size() / channels());
-        auto got = static_cast<std::int64_t>(sf_readf_float(file_.get(), floats_.data(), frames));
-        if (sf_error(file_.get()) != SF_ERR_NO_ERROR) {
-            failure_ = Failure::damage;
-            return 0;
+        while (!finished_) {
+            if (const std::size_t got = readSegment(samples);
+                got > 0 || failure_ != Failure::none) {
+                return got;
+            }
+            finished_ = !nextSegment();
         }
-        if (input_.ended()) {
-            const std::int64_t arrived = input_.dataBytes() / blockBytes_ * blockFrames_;
-            got = std::clamp<std::int64_t>(arrived - framesRead_, 0, got);
-        }
-        framesRead_ += got;
-        const auto size = static_cast<std::ptrdiff_t>(got * channels());
-        std::transform(floats_.begin(), floats_.begin() + size, samples.begin(), toSample);
-        return static_cast<std::size_t>(got);
+        return 0;
     }
 
     [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
-    SndfileInput input_;
-    std::uint32_t blockBytes_;
-    std::uint32_t blockFrames_;
+    bool openSegment();
+    // False where the data ends with the segment.
+    bool nextSegment();
+    // After the frames that the fact chunk counts: the rest of the stated data must still come.
+    void skipRest();
+    std::size_t readSegment(std::span<std::int16_t> samples);
+
+    Input& input_;
+    SndfileInput source_;
+    std::vector<unsigned char> format_;
+    Layout layout_;
+    std::optional<std::uint32_t> factFrames_;
+    std::optional<std::int64_t> dataLeft_;  // in bytes from the segment's start; none if unsaid
     std::optional<std::int64_t> declaredFrames_;
+    // The fact chunk's count, where the padding of the last block would follow.
+    std::optional<std::int64_t> lastFrame_;
+    std::int64_t segmentBytes_ = 0;
     File file_{nullptr, sf_close};
-    SF_INFO info_{};
+    SF_INFO info_{};  // of the segment
     std::int64_t framesRead_ = 0;
+    std::int64_t segmentFramesRead_ = 0;
     std::vector<float> floats_;
     Failure failure_ = Failure::none;
+    bool finished_ = false;
 };
+
+bool CompressedWaveDecoder::openSegment() {
+    // An even count of blocks leaves no pad byte, which libsndfile would count as part of a block.
+    const std::int64_t blocks =
+        std::min(kMostSegmentBytes / layout_.blockBytes, kMostSegmentFrames / layout_.blockFrames);
+    const std::int64_t most = (blocks - blocks % 2) * layout_.blockBytes;
+    segmentBytes_ = std::min(dataLeft_.value_or(most), most);
+    file_.reset();
+    source_.restart(header(format_, factFrames_, static_cast<std::uint32_t>(segmentBytes_)),
+                    segmentBytes_);
+    auto callbacks = SndfileInput::callbacks();
+    SF_INFO info{};
+    file_.reset(sf_open_virtual(&callbacks, SFM_READ, &info, &source_));
+    source_.rethrow();
+    source_.opened();
+    segmentFramesRead_ = 0;
+    if (file_ == nullptr || info.channels <= 0 || info.samplerate <= 0) {
+        return false;
+    }
+    info_ = info;
+    return true;
+}
+
+bool CompressedWaveDecoder::nextSegment() {
+    if (framesRead_ == lastFrame_) {
+        skipRest();
+        return false;
+    }
+    const bool segmentRead = source_.dataBytes() == segmentBytes_;
+    if (!segmentRead || dataLeft_ == segmentBytes_ || input_.peek(1).empty()) {
+        return false;
+    }
+    if (dataLeft_) {
+        *dataLeft_ -= segmentBytes_;
+    }
+    if (!openSegment()) {
+        failure_ = Failure::damage;
+        return false;
+    }
+    return true;
+}
+
+void CompressedWaveDecoder::skipRest() {
+    if (!dataLeft_) {
+        return;
+    }
+    const std::int64_t rest = *dataLeft_ - source_.dataBytes();
+    const std::int64_t start = input_.position();
+    input_.skip(static_cast<std::size_t>(rest));
+    if (input_.position() - start < rest) {
+        failure_ = Failure::damage;
+    }
+}
+
+// libsndfile fills the blocks that the input ends before with silence: only whole blocks that came
+// count.
+std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) {
+    // Asked for more than the segment holds, libsndfile's MS ADPCM may give none of what is left.
+    auto frames = std::min(static_cast<std::int64_t>(samples.size() / channels()),
+                           info_.frames - segmentFramesRead_);
+    if (lastFrame_) {
+        frames = std::min(frames, *lastFrame_ - framesRead_);
+    }
+    floats_.resize(static_cast<std::size_t>(frames) * channels());
+    auto got = static_cast<std::int64_t>(sf_readf_float(file_.get(), floats_.data(), frames));
+    source_.rethrow();
+    if (sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+        failure_ = Failure::damage;
+        return 0;
+    }
+    if (source_.ended()) {
+        const std::int64_t arrived = source_.dataBytes() / layout_.blockBytes * layout_.blockFrames;
+        got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
+        // The data is cut where it ends before its stated size, whatever the fact chunk says.
+        if (dataLeft_ && source_.dataBytes() < segmentBytes_) {
+            failure_ = Failure::damage;
+        }
+    }
+    framesRead_ += got;
+    segmentFramesRead_ += got;
+    const auto size = static_cast<std::ptrdiff_t>(got * channels());
+    std::transform(floats_.begin(), floats_.begin() + size, samples.begin(), toSample);
+    return static_cast<std::size_t>(got);
+}
 
 }  // namespace
 
 std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsigned char> format,
                                             std::optional<std::uint32_t> factFrames,
                                             std::optional<std::uint32_t> dataBytes) {
-    const std::uint32_t frames = blockFrames(format);
-    const std::uint32_t blockBytes = littleEndian(format.subspan(12, 2));
-    if (frames == 0 || blockBytes == 0) {
+    const Layout layout{littleEndian(format.subspan(12, 2)), blockFrames(format)};
+    if (layout.blockFrames == 0 || layout.blockBytes == 0) {
         return nullptr;
     }
-    // The chunks that libsndfile needs, as the file gave them.
-    const auto formatBytes = static_cast<std::uint32_t>(format.size());
-    const std::uint32_t data = dataBytes.value_or(kUnsaidDataBytes);
-    std::vector<unsigned char> header;
-    append(header, "RIFF", 4 + 8 + formatBytes + formatBytes % 2 + 12 + 8 + data);
-    header.insert(header.end(), {'W', 'A', 'V', 'E'});
-    append(header, "fmt ", formatBytes);
-    header.insert(header.end(), format.begin(), format.end());
-    if (formatBytes % 2 != 0) {
-        header.push_back(0);
-    }
-    append(header, "fact", 4);
-    append(header, "", factFrames.value_or(0));
-    append(header, "data", data);
-
-    std::optional<std::int64_t> declared;
-    if (factFrames.value_or(0) > 0) {
-        declared = *factFrames;
-    } else if (dataBytes) {
-        declared = std::int64_t{*dataBytes / blockBytes} * frames;
-    }
-    return opened<CompressedWaveDecoder>(input, std::move(header), blockBytes, frames, declared);
+    return opened<CompressedWaveDecoder>(input, format, layout, factFrames, dataBytes);
 }
 
 }  // namespace example

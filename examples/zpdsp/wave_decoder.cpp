@@ -9,9 +9,11 @@
 namespace example {
 namespace {
 
-// Writers that don't know the length in advance declare 2 or 4 GiB of data, or none. A real WAV
-// of that size holds over three hours of CD audio.
-constexpr std::uint32_t kPlaceholderBytes = 0x7fff'0000;
+// The data sizes that writers to a pipe leave where they can't know it, besides 0: FFmpeg's,
+// arecord's, and SoX's, which SoX cuts down to whole blocks. Any other size is the data's.
+constexpr std::uint32_t kFfmpegPlaceholder = 0xffff'ffff;
+constexpr std::uint32_t kArecordPlaceholder = 0x8000'0000;
+constexpr std::uint32_t kSoxPlaceholder = 0x7fff'f000;
 
 // However many channels a header claims.
 constexpr std::size_t kMostBytesPerRead = 1 << 20;
@@ -36,6 +38,11 @@ struct Format {
     std::uint32_t channels;
     std::size_t sampleBytes;
 };
+
+bool isPlaceholder(std::uint32_t dataBytes, std::uint32_t blockBytes) {
+    return dataBytes == 0 || dataBytes == kFfmpegPlaceholder || dataBytes == kArecordPlaceholder ||
+           (blockBytes > 0 && dataBytes == kSoxPlaceholder - kSoxPlaceholder % blockBytes);
+}
 
 // Integers or floating point, in the block that their width gives; not compressed.
 std::optional<Format> readFormat(std::span<const unsigned char> chunk) {
@@ -153,6 +160,29 @@ private:
     std::size_t held_ = 0;  // at the front of `bytes_`
 };
 
+// The data that follows, of the size that its chunk gives.
+std::unique_ptr<Decoder> openUncompressed(Input& input, const Format& format, std::uint32_t size) {
+    const std::size_t frameBytes = format.sampleBytes * format.channels;
+    const auto frames = static_cast<std::int64_t>(size / frameBytes);
+    return std::make_unique<WaveDecoder>(input, format,
+                                         isPlaceholder(size, static_cast<std::uint32_t>(frameBytes))
+                                             ? std::nullopt
+                                             : std::optional(frames));
+}
+
+std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned char> format,
+                                        std::optional<std::uint32_t> factFrames,
+                                        std::uint32_t size) {
+    const bool unsaid = isPlaceholder(size, littleEndian(format.subspan(12, 2)));
+    // SoX's fact count is one that its placeholder gives; with a size of 0 a count may be true,
+    // and then tells of a cut.
+    if (unsaid && size != 0) {
+        factFrames.reset();
+    }
+    return openCompressedWave(input, format, factFrames,
+                              unsaid ? std::nullopt : std::optional(size));
+}
+
 }  // namespace
 
 std::unique_ptr<Decoder> openWave(Input& input) {
@@ -172,17 +202,11 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         input.read(chunk);
         const std::uint32_t size = littleEndian(std::span(chunk).last(4));
         if (begins(chunk, "data")) {
-            const bool unsaid = size == 0 || size >= kPlaceholderBytes;
-            if (!format) {
-                return compressed.empty()
-                           ? nullptr
-                           : openCompressedWave(input, compressed, factFrames,
-                                                unsaid ? std::nullopt : std::optional(size));
+            if (format) {
+                return openUncompressed(input, *format, size);
             }
-            const auto frames =
-                static_cast<std::int64_t>(size / (format->sampleBytes * format->channels));
-            return std::make_unique<WaveDecoder>(input, *format,
-                                                 unsaid ? std::nullopt : std::optional(frames));
+            return compressed.empty() ? nullptr
+                                      : openCompressed(input, compressed, factFrames, size);
         }
         if (begins(chunk, "fmt ") && size <= kMaxFormatBytes) {
             const auto bytes = input.peek(size);

@@ -334,6 +334,38 @@ done
 perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
     substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
 cut size-zero-ima.wav 1 3
+# A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
+perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
+    substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
+cut fact-zero-ima.wav 1 3
+# Any stated size is the data's, however large. Only writers to a pipe leave a placeholder:
+# arecord 2 GiB, FFmpeg 4 GiB less one (as unknown-length.wav), and SoX 0x7ffff000 cut down to
+# whole blocks, from which it counts the frames of a fact chunk.
+stated() {
+    SIZE=$2 perl -0777 -pe '/data/g or die "no data chunk";
+        substr($_, pos, 4) = pack("V", $ENV{SIZE})' "$1"
+}
+stated song.wav $((0x80000000)) >arecord.wav
+stated song.wav $((0x90000000)) >large-cut.wav
+while read -r name options; do
+    # shellcheck disable=SC2086
+    sox -R -n -r 8000 -c 1 $options "$name" synth 8.08 sine 300-2000
+    # shellcheck disable=SC2086
+    sox -R -n -r 8000 -c 1 $options -t wav - synth 8.08 sine 300-2000 2>/dev/null |
+        cat >"piped-$name"
+    ! cmp -s "$name" "piped-$name" || fail "SoX gave piped-$name the size of the data"
+done <<'EOF'
+sox-24.wav -b 24
+sox-ulaw.wav -e u-law
+sox-ima.wav -e ima-adpcm
+sox-gsm.wav -e gsm-full-rate
+EOF
+# More frames than libsndfile counts at once, in a file that ends before its stated size.
+stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
+# Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
+perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+    substr($_, 36, 0) = "note" . pack("V", 5) . "odd!!\0"' song.wav >odd-chunk.wav
+{ cat song.wav && printf 'id3 \0\0\1\0' && head -c 65536 /dev/zero; } >chunk-after.wav
 # MPEG audio in a WAV is not read.
 perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
         die "ima.wav has no IMA format at 20\n";
@@ -403,6 +435,16 @@ cut-gsm.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-alaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-ulaw.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-size-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+cut-fact-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
+arecord.wav whole
+large-cut.wav NAME is damaged: read 30\.0 s of 13695\.7 s\.$
+large-cut-ima.wav NAME is damaged: read 8\.1 s\.$
+odd-chunk.wav whole
+chunk-after.wav whole
+piped-sox-24.wav whole
+piped-sox-ulaw.wav whole
+piped-sox-ima.wav whole
+piped-sox-gsm.wav whole
 mpeg.wav $refused
 riff-only.wav $refused
 song.flac whole
@@ -566,8 +608,44 @@ most_resident 400000
 ((kilobytes < few + 8000)) ||
     fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
+# A WAV's data is read as such, whatever chunks come before or after it and however it is
+# written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
+# file.
+sox -R song.wav -b 8 eight.wav
+sox eight.wav -b 16 widened.wav
+same() {
+    "$zpdsp" "$1" "$2" | timeless >first
+    "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
+}
+for name in NanoQUOR-Q TVR5 FEXModule; do
+    for file in odd-chunk.wav chunk-after.wav; do
+        same "$name" "$file" song.wav
+    done
+    same "$name" eight.wav widened.wav
+done
+for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
+    same NanoQUOR-Q "piped-$file" "$file"
+done
+
+# The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
+sox -R song.wav short-song.wav trim 0 20.3
+for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
+    # shellcheck disable=SC2086
+    sox -R short-song.wav $options padded.wav
+    lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
+    [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
+done
+
+# At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
+sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
+head -c $(($(stat -c %s fast.wav) - 2)) fast.wav >short-fast.wav
+refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+    Tessimo-Q short-fast.wav
+refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+    Tessimo-Q - < <(cat short-fast.wav)
+
 # A decoder's library gets its own error where a callback of ours runs out of memory, and the
 # failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav song.flac tags.flac song.oga song.ogg skeleton.ogg \
-    song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
+"$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga song.ogg \
+    skeleton.ogg song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
     fail "a failed allocation was not reported as such"
