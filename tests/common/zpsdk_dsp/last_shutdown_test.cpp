@@ -2,11 +2,16 @@
 // Either may come first; what must never be is one that is open on a module that went down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/log_capture.h"
 
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
@@ -135,5 +140,53 @@ INSTANTIATE_TEST_SUITE_P(
                     Opening{"PcmSession", openPcmSession, ZPSDK_HOST_NOT_INITIALIZED},
                     Opening{"FrameSession", openFrameSession, ZPSDK_HOST_NOT_INITIALIZED}),
     [](const auto& each) { return std::string(each.param.label); });
+
+// Streams that write without a pause from several threads. Each writes until the shutdown has
+// answered, or on its own until a limit far beyond the time that answer takes, however slow the
+// build.
+TEST(LastShutdown, WhileStreamsWriteIsRefusedAtOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kMostWrites = 20'000;
+    const std::vector<unsigned char> frames(256 * 2);
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+
+    std::latch writing(kThreads);
+    std::atomic<bool> answered;
+    std::atomic<int> writersThatReachedTheLimit;
+    zpsdk_result shutDown = ZPSDK_SUCCESS;
+    const test::LogCapture log(ZPSDK_LOG_ERROR);
+    {
+        std::vector<std::jthread> writers;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            writers.emplace_back([&] {
+                DspFeatureHandle* stream = nullptr;
+                EXPECT_EQ(zpsdk_dsp_feature_audio_begin(user, "NanoQUOR-Q", 8000, 16, 1, &stream),
+                          ZPSDK_SUCCESS);
+                int writes = 0;
+                for (; !answered && writes < kMostWrites; ++writes) {
+                    if (writes == 1) {
+                        writing.count_down();
+                    }
+                    EXPECT_EQ(zpsdk_dsp_feature_audio_write(stream, frames.data(), frames.size(),
+                                                            nullptr),
+                              ZPSDK_SUCCESS);
+                }
+                writersThatReachedTheLimit += writes == kMostWrites ? 1 : 0;
+                EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+            });
+        }
+        writing.wait();
+        shutDown = zpsdk_dsp_shutdown();
+        answered = true;
+    }
+    EXPECT_EQ(shutDown, kInUse);
+    EXPECT_EQ(writersThatReachedTheLimit, 0) << "the shutdown waited for the writes";
+    EXPECT_TRUE(
+        std::ranges::count(log.lines, "- 1 a10000 DSP Shutdown Failed: services still in use"));
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+}
 
 }  // namespace
