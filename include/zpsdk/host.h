@@ -21,8 +21,8 @@ extern "C" {
 #define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
- * module as in use while any of its handles, such as a stream, is open, or is being released and its
- * delete callback has not returned.
+ * module as in use while any of its handles, such as a stream, is open, or is being released and
+ * its delete callback has not returned.
  *
  * The DSP module's interface table, which acquire_interface gives while the module is up, is the
  * host's own, and the pointer stays valid as long as the library is loaded. A session that it opens
