@@ -29,7 +29,7 @@ extern "C" {
  * counts as a handle too, from its creation to its release_session; a session that is not open is
  * refused with ZPSDK_HOST_UNKNOWN_HANDLE. From the module's last shutdown, or a forced one, until
  * it is initialised again, the other functions of the table return ZPSDK_HOST_NOT_INITIALIZED. A
- * session is opened only on a module that is up: during the module's first initialise the create
+ * session is opened only on a module that is up: while the module is coming up the create
  * functions return its ZPSDK_DSP_NOT_INITIALIZED. Free blocks and texts while the module is up.
  *
  * Handles: a released handle is refused with ZPSDK_HOST_UNKNOWN_HANDLE. The addresses of the last
