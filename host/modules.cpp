@@ -18,10 +18,12 @@ namespace {
 // A module's handle is its entry in `modules`, which has one for each area.
 using Module = std::atomic<zpsdk_shutdown_callback>;
 
+// The DSP module's table is handed out as the host's own, which outlives it; any other as a copy.
 struct Interface {
     Module* module;
     std::string name;
-    std::vector<char> table;
+    std::vector<char> copy;
+    const void* table;
 };
 
 std::mutex stateMutex;
@@ -37,7 +39,11 @@ const void* findInterface(std::string_view name) {
         return &host::kErrorInfo;
     }
     const auto found = std::ranges::find(interfaces, name, &Interface::name);
-    return found != interfaces.end() ? found->table.data() : nullptr;
+    return found != interfaces.end() ? found->table : nullptr;
+}
+
+bool isDspInterface(std::string_view name, uint64_t size) {
+    return name == ZPSDK_DSP_INTERFACE && size == sizeof(zpsdk_dsp_interface);
 }
 
 zpsdk_result registerModule(uint32_t area, const char* /*name*/,
@@ -65,15 +71,24 @@ zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*
     if (findInterface(name) != nullptr) {
         return ZPSDK_HOST_ALREADY_EXISTS;
     }
-    const auto* bytes = static_cast<const char*>(table);
-    std::vector<char> offered(bytes, bytes + size);
-    if (name == std::string_view(ZPSDK_DSP_INTERFACE) && size == sizeof(zpsdk_dsp_interface)) {
+    Interface entry{static_cast<Module*>(module), name, {}, nullptr};
+    const bool dsp = isDspInterface(name, size);
+    if (!dsp) {
+        const auto* bytes = static_cast<const char*>(table);
+        entry.copy.assign(bytes, bytes + size);
+        entry.table = entry.copy.data();
+    }
+    interfaces.push_back(std::move(entry));
+    if (dsp) {
         zpsdk_dsp_interface own{};
         std::memcpy(&own, table, sizeof own);
-        const zpsdk_dsp_interface counting = host::countingSessions(own, module);
-        std::memcpy(offered.data(), &counting, sizeof counting);
+        try {
+            interfaces.back().table = &host::openOffer(own, module);
+        } catch (const std::bad_alloc&) {
+            interfaces.pop_back();
+            throw;
+        }
     }
-    interfaces.push_back({static_cast<Module*>(module), name, std::move(offered)});
     *outRegistration = &interfaces.back();
     return ZPSDK_SUCCESS;
 } catch (const std::bad_alloc&) {
@@ -82,7 +97,13 @@ zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*
 
 void unregisterInterface(void* registration, void* /*reserved*/) {
     const std::lock_guard lock(stateMutex);
-    interfaces.remove_if([&](const Interface& entry) { return &entry == registration; });
+    interfaces.remove_if([&](const Interface& entry) {
+        if (&entry != registration) {
+            return false;
+        }
+        host::withdrawOffer(entry.module);
+        return true;
+    });
 }
 
 zpsdk_result acquireInterface(const char* name, void* /*reserved*/, void* /*reserved*/,
@@ -142,6 +163,7 @@ uint32_t zpsdk_host_start_count() {
     return startCount;
 }
 
+// A module that refuses stays up, and can be shut down again.
 zpsdk_result zpsdk_host_force_shutdown() {
     while (Module* module = anyRunningModule()) {
         while (void* handle = host::anyHandleOf(module)) {
@@ -149,8 +171,10 @@ zpsdk_result zpsdk_host_force_shutdown() {
         }
         const zpsdk_shutdown_callback shutDown = module->exchange(nullptr);
         if (const zpsdk_result result = shutDown(); result != ZPSDK_SUCCESS) {
+            module->store(shutDown);
             return result;
         }
+        host::withdrawOffer(module);
     }
     return ZPSDK_SUCCESS;
 }

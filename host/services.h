@@ -1,6 +1,8 @@
 // What the parts of the host know of each other.
 #pragma once
 
+#include <cstddef>
+
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
 
@@ -12,13 +14,30 @@ extern const HandleManagerInterface kHandleManager;
 // One of the handles that a module has registered, or null when it has none.
 void* anyHandleOf(const void* module);
 
-// The table to hand out in place of `table`, the DSP module's own. It registers each session that
-// it opens as a handle of `module`, and releasing the handle closes the session.
-zpsdk_dsp_interface countingSessions(const zpsdk_dsp_interface& table, void* module);
+// Whether `module` has a handle registered, or one whose release is under way.
+bool hasUsers(const void* module);
 
-// Whether `module` has a handle open, counting a session that is being opened. A module asks only
-// on its way down, so the answer no also closes its table to new sessions until it offers the
-// table again.
+// How many of the handles released last have their addresses held back from new memory.
+constexpr std::size_t kHeldBackHandles = 256;
+
+// Whether `address` is that of one of those handles.
+bool heldBack(const void* address);
+
+// Memory of `size` bytes from `allocate`, at an address that is not held back, or null. The blocks
+// passed over go back through `deallocate`.
+void* freshMemory(std::size_t size, void* (*allocate)(std::size_t), void (*deallocate)(void*));
+
+// Offers the DSP module's own `table` through the table to hand out in place of it, which
+// registers each session that it opens as a handle of `module`, and releasing the handle closes
+// the session. The table handed out stays valid for the life of the library.
+const zpsdk_dsp_interface& openOffer(const zpsdk_dsp_interface& table, void* module);
+
+// From now on that table refuses to open sessions of `module`, and answers as for a module that is
+// down, until the module offers its table again.
+void withdrawOffer(const void* module);
+
+// Whether `module` is in use: it has a handle open, or a session is being opened. A module asks
+// only on its way down, so the answer no also withdraws its offer.
 bool stillInUse(const void* module);
 
 }  // namespace host

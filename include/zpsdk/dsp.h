@@ -9,9 +9,21 @@
  *     zpsdk_dsp_shutdown
  *
  * Threads: use one stream from one thread at a time. Different streams are independent, and any
- * thread may initialise or shut down. The last shutdown waits for the stream functions under way,
- * so a stream that another thread opens meanwhile is either refused or keeps the module up. The
- * module starts no thread, reads no file and lets no exception out.
+ * thread may initialise or shut down. The last shutdown waits for no stream function: while one is
+ * under way on another thread it is refused at once, as for a user, so a stream that another
+ * thread opens meanwhile is either refused or keeps the module up. The module starts no thread,
+ * reads no file and lets no exception out.
+ *
+ * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
+ * function of the module or of the host. Such a call is part of the one that logged, and writes no
+ * log lines of its own. The last shutdown from there is refused, since the call in progress is a
+ * user of the module, which stays up; that call completes. From a line of an initialise or a
+ * shutdown, an initialise returns ZPSDK_DSP_START_FAILED. A stream released from the callback,
+ * directly or by a forced shutdown of the host, is freed when the call in progress returns.
+ *
+ * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
+ * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new
+ * stream has its address. After that it may pass for a new one, so drop a handle as it is released.
  *
  * Codes (zpsdk/result.h): every stream function returns ZPSDK_DSP_NOT_INITIALIZED while the module
  * is down, ZPSDK_DSP_INVALID_ARGUMENT for a null pointer that is not optional, and may return
@@ -98,7 +110,8 @@ ZPSDK_DSP_API zpsdk_result zpsdk_dsp_feature_end_of_write(DspFeatureHandle* stre
 
 /* Gives the result (docs/formats.md) and the ZPSDK_DSP_END_ flags; both outputs are optional. The
  * text belongs to the stream and is valid until its release. It is made once: later calls return
- * the same text, even if more audio was written in between.
+ * the same text, even if more audio was written in between. The end flags are written whatever the
+ * outcome: 0 where the call fails.
  *
  * ZPSDK_SUCCESS, null text  there is no result, and the end flags say why
  * ZPSDK_DSP_NO_RESULT       there is no result and no end flag: too little audio, so far or in all

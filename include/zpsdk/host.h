@@ -21,11 +21,21 @@ extern "C" {
 #define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
- * module as in use while any of its handles, such as a stream, is open. A session of the DSP
- * module's interface table counts as a handle too, from its creation to its release_session, and
- * the table refuses the release of a session that is no longer open with
- * ZPSDK_HOST_UNKNOWN_HANDLE. Once the module's last shutdown has found nothing open, the table's
- * create functions return ZPSDK_HOST_NOT_INITIALIZED until the module is initialised again. */
+ * module as in use while any of its handles, such as a stream, is open, or is being released and
+ * its delete callback has not returned.
+ *
+ * The DSP module's interface table, which acquire_interface gives while the module is up, is the
+ * host's own, and the pointer stays valid as long as the library is loaded. A session that it opens
+ * counts as a handle too, from its creation to its release_session; a session that is not open is
+ * refused with ZPSDK_HOST_UNKNOWN_HANDLE. From the module's last shutdown, or a forced one, until
+ * it is initialised again, the other functions of the table return ZPSDK_HOST_NOT_INITIALIZED. A
+ * session is opened only on a module that is up: while the module is coming up the create
+ * functions return its ZPSDK_DSP_NOT_INITIALIZED. Free blocks and texts while the module is up.
+ *
+ * Handles: a released handle is refused with ZPSDK_HOST_UNKNOWN_HANDLE. The addresses of the last
+ * 256 handles released are kept from the memory that zpsdk_manager_alloc and _realloc give and from
+ * new users, so that a stale handle is refused rather than taken for a new one at its address until
+ * that many more handles have been released. */
 ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
 
 /* Makes the user handle that zpsdk_dsp_feature_audio_begin asks for. Any number of streams and
@@ -33,7 +43,9 @@ ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
 
 /* Releases every module's open handles and then shuts the module down, however often it was
- * initialised. No other thread may be inside a module. Returns the first failure. */
+ * initialised. No other thread may be inside a module. Returns the first failure. Called from a
+ * callback inside a call of the module, it releases the module's handles, but the module answers
+ * that it is in use and stays up, and the call completes. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
 
 /* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */

@@ -23,12 +23,19 @@ inline bool logEnabled(Package package, std::uint32_t category) {
            (zpsdk_manager_log_flags[static_cast<std::uint8_t>(package)] & category) != 0;
 }
 
+// Whether this thread is in the log callback. The lines of the calls that the callback makes into
+// the module are left out, so that a callback that answers a line with a call that writes one, such
+// as a shutdown on an error, can't go on forever.
+inline thread_local bool inLogCallback = false;
+
 // Writes a line if the package of `code` has the category switched on.
 template <typename... Arguments>
 void logLine(std::uint32_t line, const char* source, std::uint32_t category, ResultCode code,
              const char* format, Arguments... arguments) {
-    if (logEnabled(packageOf(code), category)) {
+    if (logEnabled(packageOf(code), category) && !inLogCallback) {
+        inLogCallback = true;
         zpsdk_manager_log_callback(line, source, category, code, format, arguments...);
+        inLogCallback = false;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,34 @@ TEST(Host, AHandleIsValidFromItsRegistrationToItsReleaseAndKeepsItsModuleInUse) 
     EXPECT_EQ(handles.release(&releases), ZPSDK_SUCCESS);
     EXPECT_EQ(handles.release(&releases), ZPSDK_HOST_UNKNOWN_HANDLE);
     EXPECT_EQ(releases, 1);
+    EXPECT_EQ(manager.module_in_use(module), 0U);
+}
+
+// A release whose delete callback is still running, as a stream's does while the module destroys
+// it. The callback waits until the module has been asked.
+std::latch asked(1);
+std::atomic<bool> releasing;
+
+zpsdk_result waitToBeAsked(void* /*object*/) {
+    releasing = true;
+    asked.wait();
+    return ZPSDK_SUCCESS;
+}
+
+TEST(Host, AModuleIsInUseUntilTheDeleteCallbackOfAReleaseHasReturned) {
+    void* module = nullptr;
+    ASSERT_EQ(manager.register_module(0x43, "test", nullptr, &module), ZPSDK_SUCCESS);
+    int object = 0;
+    ASSERT_EQ(handleManager().register_handle(module, &object, kMagic, waitToBeAsked),
+              ZPSDK_SUCCESS);
+    std::jthread release([&] { EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS); });
+    while (!releasing) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(handleManager().validate(&object, kMagic), ZPSDK_HOST_UNKNOWN_HANDLE);
+    EXPECT_NE(manager.module_in_use(module), 0U);
+    asked.count_down();
+    release.join();
     EXPECT_EQ(manager.module_in_use(module), 0U);
 }
 

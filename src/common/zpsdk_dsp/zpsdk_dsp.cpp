@@ -3,12 +3,11 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 
 #include "common/zpsdk_dsp/dsp_registry.h"
 #include "common/zpsdk_dsp/dsp_result.h"
+#include "common/zpsdk_dsp/zpsdk_dsp_calls.h"
 #include "common/zpsdk_dsp/zpsdk_dsp_intf.h"
 #include "qelt/qelt_fingerprint/qelt_fingerprint.h"
 #include "qelt/qelt_guard.h"
@@ -23,16 +22,15 @@ constexpr const char* kModuleName = "ZPSDK DSP";
 constexpr const char* kModuleVersion = "3.06.1.3084";
 constexpr const char* kBuildDate = "2015-01-15 20:41-0800";
 
+// What a shutdown answers where a call is under way, as a host answers that counts it as a user.
+constexpr ResultCode kCallUnderWay = 1;
+
 // Everything below is changed only under the lock.
 SpinLock moduleLock;
 std::atomic<std::uint32_t> initializeCount;
 const ManagerHandle* host = nullptr;
 HostLinks links;
 std::optional<void*> interfaceRegistration;
-
-// Shared by the stream functions while they run. A shutdown that may take the module down holds it
-// alone, from its question for users until the module is down.
-std::shared_mutex goingDown;
 
 constexpr std::array kServices{
     Service{[] { return zpsdk_manager_initialize(host); }, kHostService.stop},
@@ -88,22 +86,35 @@ void shutDown() {
     stopServices(kServices);
 }
 
-ResultCode zpsdk_dsp_shutdown_callback() {
-    return outcomeOf(Package::dsp, [] {
-        const SpinLockGuard guard(moduleLock);
-        require(initializeCount > 0, kNotStarted);
-        const std::lock_guard alone(goingDown);
-        shutDown();
-    });
+void announceStayingUp() {
+    announce(ZPSDK_LOG_ERROR, "DSP Shutdown Failed: services still in use");
 }
 
 // The host's answer, 0 when nothing uses the module. Any other is logged.
 std::uint32_t askForUsers() {
     const std::uint32_t users = host->module_in_use(links.module);
     if (users != 0) {
-        announce(ZPSDK_LOG_ERROR, "DSP Shutdown Failed: services still in use");
+        announceStayingUp();
     }
     return users;
+}
+
+// Whether the module is used by a call under way, whatever the host says: on another thread, one
+// that may be opening a stream; on this one, the call whose log line asked for the shutdown.
+bool usedByACall(const LifecycleCall& call, const Closing& closing) {
+    return call.nested() || closing.callsUnderWay();
+}
+
+ResultCode zpsdk_dsp_shutdown_callback() {
+    const LifecycleCall call;
+    return outcomeOf(Package::dsp, [&] {
+        require(!LifecycleLock::heldHere(), kCallUnderWay);
+        const LifecycleLock guard(moduleLock);
+        require(initializeCount > 0, kNotStarted);
+        const Closing closing;
+        require(!usedByACall(call, closing), kCallUnderWay);
+        shutDown();
+    });
 }
 
 void connectModule() {
@@ -155,7 +166,12 @@ Outcome initialize(const ManagerHandle* record) {
     if (!qelt_string_equal(record->version, ZPSDK_VERSION, true)) {
         return {ZPSDK_DSP_WRONG_HANDLE, "given manager handle was from a different version SDK"};
     }
-    const SpinLockGuard guard(moduleLock);
+    // From a log line of a start-up or a shutdown on this thread, which holds the lock.
+    const LifecycleCall call;
+    if (LifecycleLock::heldHere()) {
+        return {ZPSDK_DSP_START_FAILED};
+    }
+    const LifecycleLock guard(moduleLock);
     if (initializeCount == 0) {
         if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
             return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
@@ -165,14 +181,27 @@ Outcome initialize(const ManagerHandle* record) {
     return {};
 }
 
+// A shutdown from a log line of one that holds the lock is nested in it, and the last one is
+// refused while a call is under way without waiting for it.
 void countDown() {
-    const SpinLockGuard guard(moduleLock);
+    const LifecycleCall call;
+    const auto refuse = [] {
+        announceStayingUp();
+        throw Failure{kCallUnderWay};
+    };
+    if (LifecycleLock::heldHere()) {
+        refuse();
+    }
+    const LifecycleLock guard(moduleLock);
     require(initializeCount > 0, kNotStarted);
     if (initializeCount > 1) {
         --initializeCount;
         return;
     }
-    const std::lock_guard alone(goingDown);
+    const Closing closing;
+    if (usedByACall(call, closing)) {
+        refuse();
+    }
     const std::uint32_t users = askForUsers();
     require(users == 0, users);
     shutDown();
@@ -186,10 +215,6 @@ std::uint32_t zpsdk_dsp_is_initialized() {
 
 const HostLinks& hostLinks() {
     return links;
-}
-
-std::shared_lock<std::shared_mutex> keepingUp() {
-    return std::shared_lock(goingDown);
 }
 
 }  // namespace zpsdk

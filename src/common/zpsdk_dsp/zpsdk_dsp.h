@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
 
 #include "qelt/qelt_log.h"
 #include "zpsdk/dsp.h"
@@ -21,12 +20,6 @@ std::uint32_t zpsdk_dsp_is_initialized();
 
 // Valid while that count is not 0.
 const HostLinks& hostLinks();
-
-// Holds off the last shutdown, which waits for every holder before it asks the host for users. A
-// stream function holds it from its check that the module is up to its return, so that a stream it
-// opens is counted by the host before that question is asked, and none is used while the module
-// goes down.
-[[nodiscard]] std::shared_lock<std::shared_mutex> keepingUp();
 
 // The first thing every export does.
 inline void traceCall(const char* exportName) {

@@ -5,6 +5,7 @@
 #include "common/zpsdk_dsp/dsp_registry.h"
 #include "common/zpsdk_dsp/dsp_result.h"
 #include "common/zpsdk_dsp/zpsdk_dsp.h"
+#include "common/zpsdk_dsp/zpsdk_dsp_calls.h"
 #include "common/zpsdk_dsp/zpsdk_dsp_intf.h"
 #include "qelt/qelt_guard.h"
 #include "qelt/qelt_string.h"
@@ -32,6 +33,8 @@ struct DspFeatureHandle {
 
     // Why a block of the current call could not be kept. The block callback has no result.
     ResultCode lostBlock = kOk;
+
+    PendingRelease release = pendingReleaseOf(this);
 };
 
 namespace {
@@ -52,12 +55,17 @@ void zpsdk_dsp_block_free_callback(void* block) {
     kDspInterface.free_block(static_cast<FingerprintBlock*>(block));
 }
 
+// The stream goes when the call that may be using it returns: the host releases it from inside a
+// call when a log callback releases it, or shuts the host down.
 ResultCode dsp_feature_handle_delete(DspFeatureHandle* stream) {
-    deleteHost(stream);
+    if (stream != nullptr) {
+        ModuleCall::releaseAfterwards(stream->release);
+    }
     return kOk;
 }
 
 ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
+    const ModuleCall call;
     return dsp_feature_handle_delete(static_cast<DspFeatureHandle*>(stream));
 }
 
@@ -69,7 +77,7 @@ ResultCode exported(const char* name, Admit admit, Work work, Site site = Site::
     return catchingFailures(
         kSource,
         [&] {
-            const auto up = keepingUp();
+            const ModuleCall call;
             require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
             admit();
             Site arose = site;
@@ -184,6 +192,7 @@ zpsdk_result zpsdk_dsp_feature_end_of_write(DspFeatureHandle* stream) {
 
 zpsdk_result zpsdk_dsp_feature_retrieve_data(DspFeatureHandle* stream, uint32_t* out_end_flags,
                                              const char** out_text) {
+    setOptional(out_end_flags, 0U);
     return withStream(__func__, stream, [&] {
         if (stream->text == nullptr) {
             makeText(*stream);

@@ -5,6 +5,8 @@
 #include <span>
 
 #include "common/zpsdk_dsp/dsp_registry.h"
+#include "common/zpsdk_dsp/zpsdk_dsp.h"
+#include "common/zpsdk_dsp/zpsdk_dsp_calls.h"
 #include "qelt/qelt_fingerprint/qelt_fingerprint.h"
 #include "qelt/qelt_guard.h"
 #include "qelt/qelt_string.h"
@@ -13,6 +15,7 @@ struct DspInterfaceHandle {
     zpsdk::SessionPtr session;
     zpsdk_dsp_block_callback callback = nullptr;
     void* userData = nullptr;
+    zpsdk::PendingRelease release = zpsdk::pendingReleaseOf(this);
 };
 
 namespace zpsdk {
@@ -70,6 +73,9 @@ ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
                         DspInterfaceHandle** outHandle, Create create) {
     return catchingFailures(kSource, [&] {
         require(outHandle != nullptr, ZPSDK_DSP_INVALID_ARGUMENT);
+        // The table is offered from the middle of the first initialise on, and a session needs
+        // a module that is up.
+        require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
         auto handle = makeHost<DspInterfaceHandle>();
         handle->callback = callback;
         handle->userData = userData;
@@ -80,6 +86,7 @@ ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
 }
 
 ResultCode zpsdk_dsp_intf_alg_count(std::uint32_t* outCount) {
+    const ModuleCall call;
     return report(kSource, outCount != nullptr ? qelt_fingerprint_alg_count(outCount)
                                                : ZPSDK_DSP_INVALID_ARGUMENT);
 }
@@ -87,6 +94,7 @@ ResultCode zpsdk_dsp_intf_alg_count(std::uint32_t* outCount) {
 ResultCode zpsdk_dsp_intf_alg_info(std::uint32_t index, std::uint32_t* outId,
                                    std::uint32_t* outKind, const char** outName,
                                    const char** outVersion, const char** outCodeName) {
+    const ModuleCall call;
     std::uint32_t internalId = 0;
     AlgorithmKind kind{};
     const ResultCode code =
@@ -103,6 +111,7 @@ ResultCode zpsdk_dsp_intf_create_pcm_session(std::uint32_t id, std::uint32_t sam
                                              std::uint32_t format, std::uint32_t channels,
                                              std::uint32_t flags, zpsdk_dsp_block_callback callback,
                                              void* userData, DspInterfaceHandle** outHandle) {
+    const ModuleCall call;
     const AudioFormat audio{sampleRate, upTo(SampleFormat::muLaw, format), channels};
     return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
         return qelt_fingerprint_create(pcmInternalId(id), audio, flags, receiver, outSession);
@@ -113,6 +122,7 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
                                                std::uint32_t frameKind, std::uint64_t value,
                                                zpsdk_dsp_block_callback callback, void* userData,
                                                DspInterfaceHandle** outHandle) {
+    const ModuleCall call;
     const FrameFormat frames{upTo(SampleFormat::muLaw, format), upTo(FrameKind::second, frameKind),
                              value};
     return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
@@ -123,6 +133,7 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
 ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
                                     std::uint64_t size, std::uint64_t timestampUs,
                                     std::uint8_t* outComplete) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write(sessionOf(handle, outComplete), data, size, timestampUs,
                                       outComplete);
@@ -132,6 +143,7 @@ ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data
 ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
                                        std::uint32_t rows, std::uint32_t columns,
                                        std::uint64_t timestampUs, std::uint8_t* outComplete) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_frames(sessionOf(handle, outComplete), {data, rows, columns},
                                              timestampUs, outComplete);
@@ -140,12 +152,14 @@ ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* d
 
 ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
                                 std::uint8_t* outComplete) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_data(sessionOf(handle, outComplete), data, size, outComplete);
     });
 }
 
 ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         std::uint32_t endFlags = 0;
         requireOk(qelt_fingerprint_end_of_write(sessionOf(handle), &endFlags));
@@ -155,6 +169,7 @@ ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t
 
 ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
                                       const char** outText) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle, key, outText);
         return qelt_fingerprint_get_info(
@@ -162,8 +177,12 @@ ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* ke
     });
 }
 
+// The session goes when the call that may be using it returns, as a stream does.
 ResultCode zpsdk_dsp_intf_release_session(DspInterfaceHandle* handle) {
-    deleteHost(handle);
+    const ModuleCall call;
+    if (handle != nullptr) {
+        ModuleCall::releaseAfterwards(handle->release);
+    }
     return kOk;
 }
 
@@ -171,12 +190,14 @@ ResultCode zpsdk_dsp_intf_block_fields(FingerprintBlock* block, const void** out
                                        std::uint64_t* outSize, std::uint64_t* outDurationUs,
                                        std::uint64_t* outTimestampUs, std::uint8_t* outFirst,
                                        std::uint32_t* outSequence) {
+    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_fields(block, outData, outSize, outDurationUs,
                                                          outTimestampUs, outFirst, outSequence));
 }
 
 ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* key,
                                            const char** outText) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_block_data_info(block, translate(kKeys, key, false), outText);
     });
@@ -184,15 +205,18 @@ ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* 
 
 ResultCode zpsdk_dsp_intf_block_info_by_key(FingerprintBlock* block, const char* key,
                                             const char** outText) {
+    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_info(block, key, outText));
 }
 
 ResultCode zpsdk_dsp_intf_free_block(FingerprintBlock* block) {
+    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_release(block));
 }
 
 ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock* const* blocks,
                                    std::uint64_t count, char** outText) {
+    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle);
         require(blocks != nullptr || count == 0, kInvalidArgument);
@@ -202,6 +226,7 @@ ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock*
 }
 
 ResultCode zpsdk_dsp_intf_free_output(char* text) {
+    const ModuleCall call;
     qelt_fingerprint_free_output(text);
     return kOk;
 }

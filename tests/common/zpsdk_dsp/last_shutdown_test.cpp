@@ -2,11 +2,17 @@
 // Either may come first; what must never be is one that is open on a module that went down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/log_capture.h"
 
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
@@ -135,5 +141,188 @@ INSTANTIATE_TEST_SUITE_P(
                     Opening{"PcmSession", openPcmSession, ZPSDK_HOST_NOT_INITIALIZED},
                     Opening{"FrameSession", openFrameSession, ZPSDK_HOST_NOT_INITIALIZED}),
     [](const auto& each) { return std::string(each.param.label); });
+
+// Streams that write without a pause from several threads. Each writes until the shutdown has
+// answered, or on its own until a limit far beyond the time that answer takes, however slow the
+// build.
+TEST(LastShutdown, WhileStreamsWriteIsRefusedAtOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kMostWrites = 20'000;
+    const std::vector<unsigned char> frames(256 * 2);
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+
+    std::latch writing(kThreads);
+    std::atomic<bool> answered;
+    std::atomic<int> writersThatReachedTheLimit;
+    zpsdk_result shutDown = ZPSDK_SUCCESS;
+    const test::LogCapture log(ZPSDK_LOG_ERROR);
+    {
+        std::vector<std::jthread> writers;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            writers.emplace_back([&] {
+                DspFeatureHandle* stream = nullptr;
+                EXPECT_EQ(zpsdk_dsp_feature_audio_begin(user, "NanoQUOR-Q", 8000, 16, 1, &stream),
+                          ZPSDK_SUCCESS);
+                int writes = 0;
+                for (; !answered && writes < kMostWrites; ++writes) {
+                    if (writes == 1) {
+                        writing.count_down();
+                    }
+                    EXPECT_EQ(zpsdk_dsp_feature_audio_write(stream, frames.data(), frames.size(),
+                                                            nullptr),
+                              ZPSDK_SUCCESS);
+                }
+                writersThatReachedTheLimit += writes == kMostWrites ? 1 : 0;
+                EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+            });
+        }
+        writing.wait();
+        shutDown = zpsdk_dsp_shutdown();
+        answered = true;
+    }
+    EXPECT_EQ(shutDown, kInUse);
+    EXPECT_EQ(writersThatReachedTheLimit, 0) << "the shutdown waited for the writes";
+    EXPECT_TRUE(
+        std::ranges::count(log.lines, "- 1 a10000 DSP Shutdown Failed: services still in use"));
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+}
+
+// Every lifecycle call of the module and of the table's sessions, at random on several threads. A
+// thread that holds an initialise of its own knows that the module is up: it opens whatever it
+// asks for, and what it has open works, whatever the other threads do meanwhile.
+class RandomCalls {
+public:
+    RandomCalls(void* user, const zpsdk_dsp_interface& table, unsigned seed)
+        : user_(user), table_(table), random_(seed) {}
+
+    void run(int calls) {
+        for (int call = 0; call < calls; ++call) {
+            step(std::uniform_int_distribution(0, 7)(random_));
+        }
+        while (!streams_.empty()) {
+            step(3);
+        }
+        while (!sessions_.empty()) {
+            step(6);
+        }
+        while (held_ > 0) {
+            step(1);
+        }
+    }
+
+private:
+    void step(int choice) {
+        switch (choice) {
+            case 0:
+                if (held_ < 3) {
+                    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+                    ++held_;
+                }
+                break;
+            case 1:
+                if (held_ > 0 && streams_.empty() && sessions_.empty()) {
+                    const zpsdk_result answer = zpsdk_dsp_shutdown();
+                    ASSERT_TRUE(answer == ZPSDK_SUCCESS || answer == kInUse) << std::hex << answer;
+                    held_ -= answer == ZPSDK_SUCCESS ? 1 : 0;
+                }
+                break;
+            case 2: begin(); break;
+            case 3:
+                if (!streams_.empty()) {
+                    ASSERT_EQ(zpsdk_dsp_feature_release(streams_.back()), ZPSDK_SUCCESS);
+                    streams_.pop_back();
+                }
+                break;
+            case 4:
+                for (DspFeatureHandle* stream : streams_) {
+                    ASSERT_EQ(
+                        zpsdk_dsp_feature_audio_write(stream, kPcm.data(), kPcm.size(), nullptr),
+                        ZPSDK_SUCCESS);
+                }
+                break;
+            case 5: open(); break;
+            case 6:
+                if (!sessions_.empty()) {
+                    ASSERT_EQ(table_.release_session(sessions_.back()), ZPSDK_SUCCESS);
+                    sessions_.pop_back();
+                }
+                break;
+            case 7:
+                for (DspInterfaceHandle* session : sessions_) {
+                    std::uint8_t complete = 0;
+                    ASSERT_EQ(table_.write_pcm(session, kPcm.data(), kPcm.size(), 0, &complete),
+                              ZPSDK_SUCCESS);
+                }
+                break;
+        }
+    }
+
+    void begin() {
+        DspFeatureHandle* stream = nullptr;
+        const zpsdk_result code =
+            zpsdk_dsp_feature_audio_begin(user_, "NanoQUOR-Q", 8000, 16, 1, &stream);
+        if (code == ZPSDK_SUCCESS) {
+            streams_.push_back(stream);
+        } else {
+            ASSERT_EQ(held_, 0);
+            ASSERT_EQ(code, ZPSDK_DSP_NOT_INITIALIZED);
+        }
+    }
+
+    // During another thread's first initialise the module refuses; once it is down, the host.
+    void open() {
+        DspInterfaceHandle* session = nullptr;
+        const zpsdk_result code =
+            table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16, 1,
+                                      0, nullptr, nullptr, &session);
+        if (code == ZPSDK_SUCCESS) {
+            sessions_.push_back(session);
+        } else {
+            ASSERT_EQ(held_, 0);
+            ASSERT_TRUE(code == ZPSDK_HOST_NOT_INITIALIZED || code == ZPSDK_DSP_NOT_INITIALIZED)
+                << std::hex << code;
+        }
+    }
+
+    static constexpr std::array<unsigned char, 160> kPcm{};
+
+    void* user_;
+    const zpsdk_dsp_interface& table_;
+    std::minstd_rand random_;
+    int held_ = 0;
+    std::vector<DspFeatureHandle*> streams_;
+    std::vector<DspInterfaceHandle*> sessions_;
+};
+
+TEST(LastShutdown, AmongRandomCallsOnEightThreadsNeverPassesWhatIsOpen) {
+    constexpr int kThreads = 8;
+    constexpr int kCallsEach = 3000;
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    const void* table = nullptr;
+    ASSERT_EQ(
+        zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &table),
+        ZPSDK_SUCCESS);
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+    ASSERT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    {
+        std::latch start(kThreads);
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                RandomCalls calls(user, *static_cast<const zpsdk_dsp_interface*>(table),
+                                  static_cast<unsigned>(thread) + 1);
+                start.arrive_and_wait();
+                calls.run(kCallsEach);
+            });
+        }
+    }
+    EXPECT_EQ(zpsdk_host_start_count(), 0U);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_DSP_NOT_INITIALIZED);
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+}
 
 }  // namespace

@@ -177,4 +177,36 @@ TEST_F(StartUp, TheHostCanForceTheModuleDownWithASessionOfTheTableOpen) {
     EXPECT_EQ(release(session), ZPSDK_HOST_UNKNOWN_HANDLE);  // the host has closed it
 }
 
+// The host's own manager, except that it refuses the error interface, the last step of the start-up
+// that the host sees. Just before that, as another thread may at that moment, it opens a session
+// through the table that the module has offered.
+namespace midway {
+
+zpsdk_result opened = ZPSDK_SUCCESS;
+DspInterfaceHandle* session = nullptr;
+
+const ManagerHandle kManager = [] {
+    ManagerHandle manager = *zpsdk_host_manager();
+    manager.acquire_interface = [](const char* name, void* first, void* second, const void** out) {
+        const ManagerHandle& host = *zpsdk_host_manager();
+        if (std::string_view(name) != ZPSDK_ERROR_INFO_INTERFACE) {
+            return host.acquire_interface(name, first, second, out);
+        }
+        opened = kOpenSession[0](dspInterface(), &session);
+        return own::kRefusal;
+    };
+    return manager;
+}();
+
+}  // namespace midway
+
+TEST_F(StartUp, NoSessionOpensOnAModuleThatIsStillComingUp) {
+    EXPECT_EQ(zpsdk_dsp_initialize(&midway::kManager), ZPSDK_DSP_START_FAILED);
+    EXPECT_NE(midway::opened, ZPSDK_SUCCESS);
+    EXPECT_EQ(midway::session, nullptr);
+
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS) << "a session of the failed start is open";
+}
+
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(Streams, TheFlagsAndTheCodeSayWhatBecameOfTheAudio) {
              {"Tessimo-Q", music(15s, 11025), true, ZPSDK_SUCCESS, 0, true},
              {"Tessimo-Q", music(5s, 11025), false, ZPSDK_SUCCESS, 1, true},
              {"QUOR-R", silence(5s, 11025), false, ZPSDK_SUCCESS, 2, false},
-             {"QUOR-Q-3s-MQ", music(3s, 11025), false, 0x10a101a4, 9, false},
-             {"QUOR-Q-1.5s-LQ", music(3s, 11025), false, 0x90a101a4, 9, false},
+             {"QUOR-Q-3s-MQ", music(3s, 11025), false, 0x10a101a4, 0, false},
+             {"QUOR-Q-1.5s-LQ", music(3s, 11025), false, 0x90a101a4, 0, false},
          }) {
         SCOPED_TRACE(each.algorithm);
         begin(each.algorithm);

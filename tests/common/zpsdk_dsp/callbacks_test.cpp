@@ -1,0 +1,114 @@
+// A host's log callback that calls back into the module, on the thread of the call that logged: the
+// call in progress is a user of the module, and completes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "support/module.h"
+#include "zpsdk/dsp.h"
+#include "zpsdk/dsp_interface.h"
+#include "zpsdk/host.h"
+
+namespace {
+
+// A shutdown refused for a user: the call in progress, or what the host of zpsdk/host.h counts.
+constexpr zpsdk_result kInUse = 0x90a10001;
+
+// What the callback does on the first error line it gets, and what that gave.
+std::function<zpsdk_result()> reaction;
+std::vector<zpsdk_result> answers;
+
+void reactToAnError(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t category,
+                    zpsdk_result /*code*/, const char* /*format*/, ...) {
+    if (category == ZPSDK_LOG_ERROR && answers.empty()) {
+        answers.push_back(reaction());
+    }
+}
+
+class CallingBack : public testing::Test {
+protected:
+    CallingBack() {
+        answers.clear();
+        std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR);
+        zpsdk_manager_log_callback = reactToAnError;
+    }
+    ~CallingBack() override {
+        zpsdk_manager_log_callback = nullptr;
+        std::ranges::fill(zpsdk_manager_log_flags, 0);
+    }
+
+    // A rate that TVR5 refuses: the begin fails and logs on its way out.
+    zpsdk_result beginAtAnOddRate() {
+        return zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 12345, 16, 2, &stream);
+    }
+
+    std::optional<test::RunningModule> module{std::in_place};
+    DspFeatureHandle* stream = nullptr;
+};
+
+TEST_F(CallingBack, AShutdownFromInsideACallIsRefusedAndTheCallCompletes) {
+    reaction = zpsdk_dsp_shutdown;
+    EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
+    EXPECT_EQ(answers, std::vector{kInUse});
+    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 44100, 16, 2, &stream),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+}
+
+TEST_F(CallingBack, AShutdownFromInsideATableSessionsOpeningIsRefused) {
+    reaction = zpsdk_dsp_shutdown;
+    DspInterfaceHandle* session = nullptr;
+    EXPECT_NE(
+        module->table->create_pcm_session(ZPSDK_DSP_ID_TVR5, 12345, ZPSDK_DSP_FORMAT_SIGNED_16, 2,
+                                          0, nullptr, nullptr, &session),
+        ZPSDK_SUCCESS);
+    EXPECT_EQ(answers, std::vector{kInUse});
+    EXPECT_EQ(
+        module->table->create_pcm_session(ZPSDK_DSP_ID_TVR5, 44100, ZPSDK_DSP_FORMAT_SIGNED_16, 2,
+                                          0, nullptr, nullptr, &session),
+        ZPSDK_SUCCESS);
+    EXPECT_EQ(module->table->release_session(session), ZPSDK_SUCCESS);
+}
+
+TEST_F(CallingBack, AnInitialiseFromInsideACallCountsOnce) {
+    reaction = [] { return zpsdk_dsp_initialize(zpsdk_host_manager()); };
+    EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
+    EXPECT_EQ(answers, std::vector{ZPSDK_SUCCESS});
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_GT(zpsdk_host_start_count(), 0U) << "the first initialise's count went too";
+}
+
+// The host releases the module's handles, the stream that the write uses among them, but the
+// module stays up for the write, which completes. The stream goes when it returns.
+TEST_F(CallingBack, AForcedShutdownFromInsideAWriteLeavesTheModuleUpAndTheWriteWhole) {
+    ASSERT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
+              ZPSDK_SUCCESS);
+    reaction = zpsdk_host_force_shutdown;
+    EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), ZPSDK_SUCCESS);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_NE(answers[0], ZPSDK_SUCCESS);
+
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_DSP_UNKNOWN_HANDLE);
+    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+    zpsdk_manager_log_callback = nullptr;
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_host_start_count(), 0U);
+    module.reset();
+}
+
+// A callback that releases the stream whose call logged.
+TEST_F(CallingBack, AStreamReleasedFromInsideItsOwnCallGoesWhenTheCallReturns) {
+    ASSERT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
+              ZPSDK_SUCCESS);
+    reaction = [this] { return zpsdk_dsp_feature_release(stream); };
+    EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), ZPSDK_SUCCESS);
+    EXPECT_EQ(answers, std::vector{ZPSDK_SUCCESS});
+    EXPECT_EQ(zpsdk_dsp_feature_end_of_write(stream), ZPSDK_DSP_UNKNOWN_HANDLE);
+}
+
+}  // namespace
