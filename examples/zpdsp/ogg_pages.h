@@ -30,7 +30,7 @@ struct OggCodec {
 inline constexpr std::array kOggCodecs{
     OggCodec{"\x01vorbis", openVorbis},
     OggCodec{"OpusHead", openOpus},
-    OggCodec{"\x7f" "FLAC", openOggFlac},
+    OggCodec{"\177FLAC", openOggFlac},
 };
 
 // The codec of the first audio stream of the Ogg link at the head of the input, past any other
