@@ -220,7 +220,8 @@ const Offer& keep(const zpsdk_dsp_interface& table, void* module) {
     if (firstOfferCount < firstOffers.size()) {
         return firstOffers[firstOfferCount++] = {table, module};
     }
-    return moreOffers.emplace_back(table, module);
+    moreOffers.push_back({table, module});
+    return moreOffers.back();
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST(LastShutdown, WhileStreamsWriteIsRefusedAtOnce) {
     const test::LogCapture log(ZPSDK_LOG_ERROR);
     {
         std::vector<std::jthread> writers;
+        writers.reserve(kThreads);
         for (int thread = 0; thread < kThreads; ++thread) {
             writers.emplace_back([&] {
                 DspFeatureHandle* stream = nullptr;
@@ -311,6 +312,7 @@ TEST(LastShutdown, AmongRandomCallsOnEightThreadsNeverPassesWhatIsOpen) {
     {
         std::latch start(kThreads);
         std::vector<std::jthread> threads;
+        threads.reserve(kThreads);
         for (int thread = 0; thread < kThreads; ++thread) {
             threads.emplace_back([&, thread] {
                 RandomCalls calls(user, *static_cast<const zpsdk_dsp_interface*>(table),
