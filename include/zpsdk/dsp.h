@@ -17,9 +17,11 @@
  * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
  * function of the module or of the host. Such a call is part of the one that logged, and writes no
  * log lines of its own. The last shutdown from there is refused, since the call in progress is a
- * user of the module, which stays up; that call completes. From a line of an initialise or a
- * shutdown, an initialise returns ZPSDK_DSP_START_FAILED. A stream released from the callback,
- * directly or by a forced shutdown of the host, is freed when the call in progress returns.
+ * user of the module, which stays up; that call completes. From a line that an initialise or a
+ * shutdown writes as it starts or stops the module, an initialise returns ZPSDK_DSP_START_FAILED;
+ * the last shutdown decides without writing any, so no log callback holds up another thread's
+ * calls. A stream released from the callback, directly or by a forced shutdown of the host, is
+ * freed when the call in progress returns.
  *
  * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
  * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new

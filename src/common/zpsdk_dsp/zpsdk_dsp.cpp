@@ -80,10 +80,15 @@ void leaveHost() {
     host = nullptr;
 }
 
-void shutDown() {
-    initializeCount = 0;
+// Once the module counts as down.
+void takeDown() {
     leaveHost();
     stopServices(kServices);
+}
+
+void shutDown() {
+    initializeCount = 0;
+    takeDown();
 }
 
 void announceStayingUp() {
@@ -99,21 +104,31 @@ std::uint32_t askForUsers() {
     return users;
 }
 
-// Whether the module is used by a call under way, whatever the host says: on another thread, one
-// that may be opening a stream; on this one, the call whose log line asked for the shutdown.
-bool usedByACall(const LifecycleCall& call, const Closing& closing) {
-    return call.nested() || closing.callsUnderWay();
+// Decides, while new calls wait, whether the module may go down, and where it may, counts it as
+// down before they go on, so that they are refused. It may not while a call is under way, whatever
+// the host says: on another thread, one that may be opening a stream; on this one, the call whose
+// log line asked for the shutdown. Unless `forced`, it may not while the host reports users either.
+// Gives the users, or kCallUnderWay. It logs nothing, so that no log callback holds the calls up.
+std::uint32_t decideGoingDown(const LifecycleCall& call, bool forced) {
+    const Closing closing;
+    if (call.nested() || closing.callsUnderWay()) {
+        return kCallUnderWay;
+    }
+    const std::uint32_t users = forced ? 0 : host->module_in_use(links.module);
+    if (users == 0) {
+        initializeCount = 0;
+    }
+    return users;
 }
 
 ResultCode zpsdk_dsp_shutdown_callback() {
     const LifecycleCall call;
     return outcomeOf(Package::dsp, [&] {
-        require(!LifecycleLock::heldHere(), kCallUnderWay);
+        require(!LifecycleLock::heldHere(), dspError(kCallUnderWay));
         const LifecycleLock guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
-        const Closing closing;
-        require(!usedByACall(call, closing), kCallUnderWay);
-        shutDown();
+        require(decideGoingDown(call, true) == 0, dspError(kCallUnderWay));
+        takeDown();
     });
 }
 
@@ -167,7 +182,6 @@ Outcome initialize(const ManagerHandle* record) {
         return {ZPSDK_DSP_WRONG_HANDLE, "given manager handle was from a different version SDK"};
     }
     // From a log line of a start-up or a shutdown on this thread, which holds the lock.
-    const LifecycleCall call;
     if (LifecycleLock::heldHere()) {
         return {ZPSDK_DSP_START_FAILED};
     }
@@ -183,14 +197,13 @@ Outcome initialize(const ManagerHandle* record) {
 
 // A shutdown from a log line of one that holds the lock is nested in it, and the last one is
 // refused while a call is under way without waiting for it.
-void countDown() {
-    const LifecycleCall call;
-    const auto refuse = [] {
+void countDown(const LifecycleCall& call) {
+    const auto refuse = [](ResultCode users) {
         announceStayingUp();
-        throw Failure{kCallUnderWay};
+        throw Failure{users};
     };
     if (LifecycleLock::heldHere()) {
-        refuse();
+        refuse(kCallUnderWay);
     }
     const LifecycleLock guard(moduleLock);
     require(initializeCount > 0, kNotStarted);
@@ -198,13 +211,10 @@ void countDown() {
         --initializeCount;
         return;
     }
-    const Closing closing;
-    if (usedByACall(call, closing)) {
-        refuse();
+    if (const std::uint32_t users = decideGoingDown(call, false); users != 0) {
+        refuse(users);
     }
-    const std::uint32_t users = askForUsers();
-    require(users == 0, users);
-    shutDown();
+    takeDown();
 }
 
 }  // namespace
@@ -221,7 +231,9 @@ const HostLinks& hostLinks() {
 
 using namespace zpsdk;
 
+// Each export's lines are its own, so that a call that the log callback makes is part of it.
 zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager) {
+    const LifecycleCall call;
     traceCall(__func__);
     const Outcome outcome = initialize(manager);
     zpsdk_manager_set_error(outcome.result, outcome.rawResult, __func__, outcome.message);
@@ -229,8 +241,9 @@ zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager) {
 }
 
 zpsdk_result zpsdk_dsp_shutdown() {
+    const LifecycleCall call;
     traceCall(__func__);
-    const ResultCode code = outcomeOf(Package::dsp, countDown);
+    const ResultCode code = outcomeOf(Package::dsp, [&] { countDown(call); });
     return report({__func__, Package::dsp}, code == kOk ? kOk : dspError(code), 0);
 }
 

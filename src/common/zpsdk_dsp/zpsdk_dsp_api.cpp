@@ -69,15 +69,16 @@ ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
     return dsp_feature_handle_delete(static_cast<DspFeatureHandle*>(stream));
 }
 
-// The frame of every stream function. What `admit` refuses is only returned; the outcome of `work`
-// also goes to the host's error information. An error is logged where it arose.
+// The frame of every stream function, whose lines are all part of the call. What `admit` refuses
+// is only returned; the outcome of `work` also goes to the host's error information. An error is
+// logged where it arose.
 template <typename Admit, typename Work>
 ResultCode exported(const char* name, Admit admit, Work work, Site site = Site::here()) {
+    const ModuleCall call;
     traceCall(name);
     return catchingFailures(
         kSource,
         [&] {
-            const ModuleCall call;
             require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
             admit();
             Site arose = site;

@@ -1,6 +1,6 @@
 // A host's log callback that calls back into the module, on the thread of the call that logged: the
 // call in progress is a user of the module, and completes.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <functional>
@@ -17,13 +17,14 @@ namespace {
 // A shutdown refused for a user: the call in progress, or what the host of zpsdk/host.h counts.
 constexpr zpsdk_result kInUse = 0x90a10001;
 
-// What the callback does on the first error line it gets, and what that gave.
+// What the callback does on the first error line it gets, or on every line, and what each gave.
 std::function<zpsdk_result()> reaction;
+bool onEveryLine = false;
 std::vector<zpsdk_result> answers;
 
-void reactToAnError(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t category,
-                    zpsdk_result /*code*/, const char* /*format*/, ...) {
-    if (category == ZPSDK_LOG_ERROR && answers.empty()) {
+void react(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t category,
+           zpsdk_result /*code*/, const char* /*format*/, ...) {
+    if (onEveryLine || (category == ZPSDK_LOG_ERROR && answers.empty())) {
         answers.push_back(reaction());
     }
 }
@@ -32,8 +33,9 @@ class CallingBack : public testing::Test {
 protected:
     CallingBack() {
         answers.clear();
+        onEveryLine = false;
         std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR);
-        zpsdk_manager_log_callback = reactToAnError;
+        zpsdk_manager_log_callback = react;
     }
     ~CallingBack() override {
         zpsdk_manager_log_callback = nullptr;
@@ -53,6 +55,19 @@ TEST_F(CallingBack, AShutdownFromInsideACallIsRefusedAndTheCallCompletes) {
     reaction = zpsdk_dsp_shutdown;
     EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
     EXPECT_EQ(answers, std::vector{kInUse});
+    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 44100, 16, 2, &stream),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+}
+
+// The trace line that a call begins with, and the error line that it ends with, are its own too.
+TEST_F(CallingBack, AShutdownFromAnyLineOfACallIsRefused) {
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR | ZPSDK_LOG_TRACE);
+    onEveryLine = true;
+    reaction = zpsdk_dsp_shutdown;
+    EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
+    EXPECT_GT(answers.size(), 1U);
+    EXPECT_THAT(answers, testing::Each(kInUse));
     EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 44100, 16, 2, &stream),
               ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
@@ -88,8 +103,7 @@ TEST_F(CallingBack, AForcedShutdownFromInsideAWriteLeavesTheModuleUpAndTheWriteW
               ZPSDK_SUCCESS);
     reaction = zpsdk_host_force_shutdown;
     EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), ZPSDK_SUCCESS);
-    ASSERT_EQ(answers.size(), 1U);
-    EXPECT_NE(answers[0], ZPSDK_SUCCESS);
+    EXPECT_EQ(answers, std::vector{kInUse});
 
     EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_DSP_UNKNOWN_HANDLE);
     EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -325,6 +326,48 @@ TEST(LastShutdown, AmongRandomCallsOnEightThreadsNeverPassesWhatIsOpen) {
     EXPECT_EQ(zpsdk_host_start_count(), 0U);
     EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_DSP_NOT_INITIALIZED);
     EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+}
+
+// An application that guards its calls into the module with a lock of its own, which its log
+// callback takes too. The shutdown's log lines run while the writer's calls go on.
+std::mutex applicationLock;
+
+void takeTheApplicationsLock(std::uint32_t /*line*/, const char* /*source*/,
+                             std::uint32_t /*category*/, zpsdk_result /*code*/,
+                             const char* /*format*/, ...) {
+    const std::lock_guard guard(applicationLock);
+}
+
+TEST(LastShutdown, LogsNoLineWhileItHoldsCallsOff) {
+    constexpr int kShutdowns = 2000;
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+    DspFeatureHandle* stream = nullptr;
+    ASSERT_EQ(zpsdk_dsp_feature_audio_begin(user, "NanoQUOR-Q", 8000, 16, 1, &stream),
+              ZPSDK_SUCCESS);
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR | ZPSDK_LOG_INFO);
+    zpsdk_manager_log_callback = takeTheApplicationsLock;
+    std::atomic<bool> done;
+    {
+        const std::jthread writer([&] {
+            const std::array<unsigned char, 160> pcm{};
+            while (!done) {
+                const std::lock_guard guard(applicationLock);
+                EXPECT_EQ(zpsdk_dsp_feature_audio_write(stream, pcm.data(), pcm.size(), nullptr),
+                          ZPSDK_SUCCESS);
+            }
+        });
+        for (int round = 0; round < kShutdowns; ++round) {
+            ASSERT_EQ(zpsdk_dsp_shutdown(), kInUse) << "round " << round;
+        }
+        done = true;
+    }
+    zpsdk_manager_log_callback = nullptr;
+    std::ranges::fill(zpsdk_manager_log_flags, 0);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
 }
 
 }  // namespace
