@@ -45,7 +45,7 @@ ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
 /* Releases every module's open handles and then shuts the module down, however often it was
  * initialised. No other thread may be inside a module. Returns the first failure. Called from a
  * callback inside a call of the module, it releases the module's handles, but the module answers
- * that it is in use and stays up, and the call completes. */
+ * that it is in use (0x90a10001) and stays up, and the call completes. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
 
 /* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */
