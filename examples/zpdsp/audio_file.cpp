@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kId3HeaderBytes = 10;
 constexpr unsigned kId3FooterFlag = 0x10;
 
+// "RIFF", the size of the rest, and "WAVE".
+constexpr std::size_t kRiffHeaderBytes = 12;
+
 // What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
 constexpr int kMostDecimals = 6;
 
@@ -61,26 +64,39 @@ AudioFile::AudioFile(const std::string& path)
     decoder_ = openDecoder();
 }
 
+// An input that begins as a format does, and ends before its decoder has read all the headers that
+// it needs, is cut there.
 std::unique_ptr<Decoder> AudioFile::openDecoder() {
     skipId3(*input_);
-    const auto head = input_->peek(4);
+    const auto head = input_->peek(kRiffHeaderBytes);
     std::unique_ptr<Decoder> decoder;
+    bool known = true;
     if (begins(head, "RIFF")) {
+        known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
         decoder = openWave(*input_);
     } else if (begins(head, "fLaC")) {
         decoder = openFlac(*input_);
     } else if (begins(head, "OggS")) {
+        known = oggCodecAhead(*input_) != nullptr;
         decoder = openOgg(*input_);
     } else {
         // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
+        known = false;
         decoder = openMp3(*input_);
     }
-    if (decoder == nullptr) {
-        throw std::runtime_error("Cannot read " + name_ +
-                                 " as WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert it "
-                                 "with: sox -R IN -b 16 OUT.wav");
+    if (decoder != nullptr) {
+        return decoder;
     }
-    return decoder;
+    if (input_->failed()) {
+        throw std::runtime_error("Cannot read " + name_ + ": " + std::strerror(input_->error()) +
+                                 ".");
+    }
+    if (known && input_->peek(1).empty()) {
+        throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
+    }
+    throw std::runtime_error("Cannot read " + name_ +
+                             " as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert "
+                             "it with: sox -R IN -b 16 OUT.wav");
 }
 
 // As many frames as asked for, however the decoder gives them, so that the module is given the

@@ -312,8 +312,10 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
     if (source_.ended()) {
         const std::int64_t arrived = source_.dataBytes() / layout_.blockBytes * layout_.blockFrames;
         got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
-        // The data is cut where it ends before its stated size, whatever the fact chunk says.
-        if (dataLeft_ && source_.dataBytes() < segmentBytes_) {
+        // The data is cut where it ends before its stated size, whatever the fact chunk says, or
+        // inside a block.
+        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) ||
+            source_.dataBytes() % layout_.blockBytes != 0) {
             failure_ = Failure::damage;
         }
     }

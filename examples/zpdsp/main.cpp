@@ -16,10 +16,9 @@ constexpr std::string_view kUsage =
     "usage: zpdsp ALGORITHM FILE\n"
     "       zpdsp --list | -h | --help | --version\n"
     "\n"
-    "Prints the fingerprint, the features or the classes of a WAV, FLAC, Ogg Vorbis, Ogg Opus or\n"
-    "MP3 file with one or two channels. A FILE of - is standard input. --list names the "
-    "algorithms\n"
-    "and their rates.\n";
+    "Prints the fingerprint, the features or the classes of a WAV, FLAC, Ogg FLAC, Ogg Vorbis,\n"
+    "Ogg Opus or MP3 file with one or two channels. A FILE of - is standard input. --list names\n"
+    "the algorithms and their rates.\n";
 
 void analyse(const char* name, const char* path) {
     const Algorithm* algorithm = findAlgorithm(name);

@@ -121,6 +121,7 @@ public:
     }
 
     // As many whole frames as have arrived, up to the declared end: what follows it is not audio.
+    // Where no end is declared, an input that ends inside a frame is cut.
     std::size_t read(std::span<std::int16_t> samples) override {
         const std::size_t frameBytes = format_.sampleBytes * format_.channels;
         std::size_t frames = std::min(samples.size() / format_.channels,
@@ -132,6 +133,9 @@ public:
         while (held_ < frameBytes && frames > 0) {
             const std::size_t got = input_.read(std::span(bytes_).subspan(held_));
             if (got == 0) {
+                if (held_ > 0) {
+                    failure_ = Failure::damage;
+                }
                 return 0;
             }
             held_ += got;
@@ -149,11 +153,12 @@ public:
         return whole;
     }
 
-    [[nodiscard]] Failure failure() const override { return Failure::none; }
+    [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
     Input& input_;
     Format format_;
+    Failure failure_ = Failure::none;
     std::optional<std::int64_t> declaredFrames_;
     std::int64_t framesRead_ = 0;
     std::vector<unsigned char> bytes_;
@@ -194,9 +199,12 @@ std::unique_ptr<Decoder> openWave(Input& input) {
     std::optional<Format> format;
     std::vector<unsigned char> compressed;  // the "fmt " chunk of an encoding not read here
     std::optional<std::uint32_t> factFrames;
+    // Where the input ends inside the chunks before the data, all of it is read, which tells the
+    // caller of the cut.
     for (;;) {
         std::array<unsigned char, 8> chunk{};
         if (input.peek(chunk.size()).size() < chunk.size()) {
+            input.skip(chunk.size());
             return nullptr;
         }
         input.read(chunk);
@@ -214,6 +222,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             if (!format && bytes.size() >= kPlainFormatBytes) {
                 compressed.assign(bytes.begin(), bytes.end());
             } else if (!format) {
+                input.skip(bytes.size());
                 return nullptr;
             }
         }

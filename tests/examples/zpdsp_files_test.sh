@@ -134,7 +134,7 @@ cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg)
     fail "QUOR-Q-3s-MQ differs for piped song.ogg"
 refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
 refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
+refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
     QUOR-R - < <(echo text)
 for file in song.flac tagged.mp3; do
     "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
@@ -292,8 +292,13 @@ perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
 perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
     substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
 head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
-# A file that ends inside its RIFF header.
+# A file that ends inside its RIFF header; and files that end inside the headers that follow.
 head -c 6 song.wav >riff-only.wav
+head -c 30 song.wav >header-cut.wav
+head -c 200 song.flac >header-cut.flac
+head -c 1000 song.ogg >header-cut-song.ogg
+# Where the data size is unsaid, an input that ends inside a frame or a block is cut.
+head -c -1 unknown-length.wav >frame-cut.wav
 # After the last frame, bytes that hold none end an MP3, with a frame count or without.
 { cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
 { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
@@ -334,6 +339,8 @@ done
 perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
     substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
 cut size-zero-ima.wav 1 3
+perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+    substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
 # A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
 perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
     substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
@@ -372,6 +379,7 @@ perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
     substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
 # Opus decodes at 48 kHz, whatever was encoded.
 opusenc --quiet song.wav song.opus
+head -c 1000 song.opus >header-cut-song.opus
 opusenc --quiet --serial 7 song.wav second.opus
 opusenc --quiet --serial 8 mono.wav mono.opus
 cat song.opus second.opus >chained.opus
@@ -447,7 +455,13 @@ piped-sox-ima.wav whole
 piped-sox-gsm.wav whole
 mpeg.wav $refused
 riff-only.wav $refused
+header-cut.wav NAME is damaged: read 0\.0 s\.$
+frame-cut.wav NAME is damaged: read 30\.0 s\.$
+block-cut-ima.wav NAME is damaged: read 30\.0 s\.$
 song.flac whole
+header-cut.flac NAME is damaged: read 0\.0 s of 30\.0 s\.$
+header-cut-song.ogg NAME is damaged: read 0\.0 s\.$
+header-cut-song.opus NAME is damaged: read 0\.0 s\.$
 id3.flac whole
 footer-song.flac whole
 unsaid.flac whole
