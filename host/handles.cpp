@@ -35,15 +35,20 @@ Handles handles;
 std::multimap<void*, Registration, std::less<>> releasing;
 
 // The addresses of the last handles released, oldest first from `nextHeld`, and how many of them
-// fall on each of a few thousand slots, which tells most addresses apart without a look at the
-// list. Both change under the mutex and are read without it: an address is held back before the
-// delete callback can free its memory, so an allocation that gets that memory sees it.
+// fall on each of some thousands of slots, which tells almost every other address apart without a
+// look at the list. Both change under the mutex and are read without it: an address is held back
+// before the delete callback can free its memory, so an allocation that gets that memory sees it.
 std::array<std::atomic<const void*>, host::kHeldBackHandles> held;
 std::size_t nextHeld = 0;
-std::array<std::atomic<uint8_t>, 4096> heldInSlot;
+constexpr int kSlotBits = 14;
+std::array<std::atomic<uint16_t>, std::size_t{1} << kSlotBits> heldInSlot;
 
+// Of the address's bits above an allocation's alignment, mixed (by Fibonacci hashing) so that
+// neighbouring blocks fall on slots apart.
 std::size_t slotOf(const void* address) {
-    return std::hash<const void*>()(address) % heldInSlot.size();
+    constexpr std::uint64_t kGoldenRatio = 0x9e37'79b9'7f4a'7c15;
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
+    return static_cast<std::size_t>(((bits >> 4) * kGoldenRatio) >> (64 - kSlotBits));
 }
 
 void holdBack(const void* address) {
