@@ -77,8 +77,9 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     } else if (begins(head, "fLaC")) {
         decoder = openFlac(*input_);
     } else if (begins(head, "OggS")) {
-        known = oggCodecAhead(*input_) != nullptr;
-        decoder = openOgg(*input_);
+        const OggCodec* codec = oggCodecAhead(*input_);
+        known = codec != nullptr;
+        decoder = known ? codec->open(*input_) : nullptr;
     } else {
         // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
         known = false;

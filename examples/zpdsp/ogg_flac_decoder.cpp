@@ -8,11 +8,6 @@
 namespace example {
 namespace {
 
-// An Ogg page header: 27 bytes, of which the 6th holds the end-of-stream flag and the last counts
-// the lacing values that follow, each the size of a segment.
-constexpr std::size_t kPageHeaderBytes = 27;
-constexpr unsigned kEndOfStreamFlag = 4;
-
 // One link of an Ogg chain, from its first page to the end of the page that ends its stream:
 // libFLAC reads one stream only, and the next link is given to another decoder.
 class LinkSource final : public FlacSource {
@@ -36,18 +31,15 @@ public:
 
 private:
     void startPage() {
-        const auto header = input_.peek(kPageHeaderBytes);
-        // Bytes that are no page go to libFLAC, and to the page watcher, which tells of the loss.
-        if (header.size() < kPageHeaderBytes || !begins(header, "OggS")) {
+        const auto page = oggPageAt(input_, 0);
+        // Bytes that are no whole page go to libFLAC, and to the page watcher, which tells of the
+        // loss.
+        if (page.empty()) {
             left_ = std::numeric_limits<std::uint64_t>::max();
             return;
         }
-        last_ = (header[5] & kEndOfStreamFlag) != 0;
-        const auto page = input_.peek(kPageHeaderBytes + header[kPageHeaderBytes - 1]);
+        last_ = endsStream(page);
         left_ = page.size();
-        for (const unsigned char segment : page.subspan(kPageHeaderBytes)) {
-            left_ += segment;
-        }
     }
 
     OggInput& pages_;

@@ -12,13 +12,22 @@ namespace {
 constexpr std::size_t kPageHeaderBytes = 27;
 constexpr std::size_t kFlagsAt = 5;
 constexpr unsigned kBeginsStream = 0x02;
+constexpr unsigned kEndsStream = 0x04;
 
 // The streams that may begin a link ahead of its audio, such as a skeleton or video, looked at in
 // as many pages at most.
 constexpr int kMostLeadingPages = 16;
 
-// The whole page at `offset` into the bytes to come, or none.
-std::span<const unsigned char> pageAt(Input& input, std::size_t offset) {
+// The codec whose id begins `packet`, or null.
+const OggCodec* codecOf(std::span<const unsigned char> packet) {
+    const auto codec = std::ranges::find_if(
+        kOggCodecs, [&](const OggCodec& known) { return begins(packet, known.id); });
+    return codec != kOggCodecs.end() ? &*codec : nullptr;
+}
+
+}  // namespace
+
+std::span<const unsigned char> oggPageAt(Input& input, std::size_t offset) {
     // As many bytes from `offset`, or fewer where the input ends sooner.
     const auto ahead = [&](std::size_t size) {
         const auto bytes = input.peek(offset + size);
@@ -39,19 +48,14 @@ std::span<const unsigned char> pageAt(Input& input, std::size_t offset) {
     return page.size() == size ? page : std::span<const unsigned char>();
 }
 
-// The codec whose id begins `packet`, or null.
-const OggCodec* codecOf(std::span<const unsigned char> packet) {
-    const auto codec = std::ranges::find_if(
-        kOggCodecs, [&](const OggCodec& known) { return begins(packet, known.id); });
-    return codec != kOggCodecs.end() ? &*codec : nullptr;
+bool endsStream(std::span<const unsigned char> page) {
+    return (page[kFlagsAt] & kEndsStream) != 0;
 }
-
-}  // namespace
 
 const OggCodec* oggCodecAhead(Input& input) {
     std::size_t offset = 0;
     for (int index = 0; index < kMostLeadingPages; ++index) {
-        const auto page = pageAt(input, offset);
+        const auto page = oggPageAt(input, offset);
         if (page.empty() || (page[kFlagsAt] & kBeginsStream) == 0) {
             return nullptr;
         }
@@ -63,11 +67,6 @@ const OggCodec* oggCodecAhead(Input& input) {
         offset += page.size();
     }
     return nullptr;
-}
-
-std::unique_ptr<Decoder> openOgg(Input& input) {
-    const OggCodec* codec = oggCodecAhead(input);
-    return codec != nullptr ? codec->open(input) : nullptr;
 }
 
 OggInput::OggInput(Input& input) : input_(input) {

@@ -37,8 +37,12 @@ inline constexpr std::array kOggCodecs{
 // streams, such as a skeleton, that begin with it; null where it begins with none that is read.
 const OggCodec* oggCodecAhead(Input& input);
 
-// The decoder of that stream, or null.
-std::unique_ptr<Decoder> openOgg(Input& input);
+// The whole page at `offset` into the bytes to come, or none where no page begins there or the
+// input ends inside it.
+std::span<const unsigned char> oggPageAt(Input& input, std::size_t offset);
+
+// Whether the page is the last of its stream.
+bool endsStream(std::span<const unsigned char> page);
 
 class OggInput {
 public:
