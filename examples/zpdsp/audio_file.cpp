@@ -57,9 +57,8 @@ AudioFile::AudioFile(const std::string& path)
     input_ = std::make_unique<Input>(descriptor);
     // Standard input may have been closed.
     if (input_->peek(1).empty()) {
-        throw std::runtime_error(input_->failed() ? "Cannot read " + name_ + ": " +
-                                                        std::strerror(input_->error()) + "."
-                                                  : name_ + " is empty.");
+        failIfUnreadable();
+        throw std::runtime_error(name_ + " is empty.");
     }
     decoder_ = openDecoder();
 }
@@ -88,10 +87,7 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     if (decoder != nullptr) {
         return decoder;
     }
-    if (input_->failed()) {
-        throw std::runtime_error("Cannot read " + name_ + ": " + std::strerror(input_->error()) +
-                                 ".");
-    }
+    failIfUnreadable();
     if (known && input_->peek(1).empty()) {
         throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
     }
@@ -114,9 +110,8 @@ std::span<const std::int16_t> AudioFile::read(std::size_t frames) {
 }
 
 void AudioFile::checkRead(bool atEnd) const {
-    if (atEnd && input_->failed()) {
-        throw std::runtime_error("Cannot read " + name_ + ": " + std::strerror(input_->error()) +
-                                 ".");
+    if (atEnd) {
+        failIfUnreadable();
     }
     switch (decoder_->failure()) {
         case Failure::none: break;
@@ -132,6 +127,13 @@ void AudioFile::checkRead(bool atEnd) const {
     if (const auto declared = decoder_->declaredFrames();
         atEnd && declared.has_value() && framesRead_ < *declared) {
         failDamaged();
+    }
+}
+
+void AudioFile::failIfUnreadable() const {
+    if (input_->failed()) {
+        throw std::runtime_error("Cannot read " + name_ + ": " + std::strerror(input_->error()) +
+                                 ".");
     }
 }
 

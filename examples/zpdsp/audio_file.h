@@ -37,6 +37,8 @@ private:
     [[nodiscard]] std::unique_ptr<Decoder> openDecoder();
     // Throws for an error of the system's, damage, or an end before the declared length.
     void checkRead(bool atEnd) const;
+    // Where the input ended at an error of the system's, throws its reason.
+    void failIfUnreadable() const;
     [[noreturn]] void failChanged(std::string_view change, std::string_view only) const;
     [[noreturn]] void failDamaged() const;
 
