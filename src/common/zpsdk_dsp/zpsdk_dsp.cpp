@@ -80,15 +80,10 @@ void leaveHost() {
     host = nullptr;
 }
 
-// Once the module counts as down.
+// Once the module counts as down, or has never come up.
 void takeDown() {
     leaveHost();
     stopServices(kServices);
-}
-
-void shutDown() {
-    initializeCount = 0;
-    takeDown();
 }
 
 void announceStayingUp() {
@@ -124,7 +119,8 @@ std::uint32_t decideGoingDown(const LifecycleCall& call, bool forced) {
 ResultCode zpsdk_dsp_shutdown_callback() {
     const LifecycleCall call;
     return outcomeOf(Package::dsp, [&] {
-        require(!LifecycleLock::heldHere(), dspError(kCallUnderWay));
+        // Whatever call this is inside may hold the lock, and uses the module.
+        require(!call.nested(), dspError(kCallUnderWay));
         const LifecycleLock guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
         require(decideGoingDown(call, true) == 0, dspError(kCallUnderWay));
@@ -160,7 +156,7 @@ ResultCode startUp(const ManagerHandle& record) {
     }
     const ResultCode code = outcomeOf(Package::dsp, joinHost);
     if (code != kOk) {
-        shutDown();
+        takeDown();
     }
     return code;
 }
