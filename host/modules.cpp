@@ -20,10 +20,12 @@ using Module = std::atomic<zpsdk_shutdown_callback>;
 
 // The DSP module's table is handed out as the host's own, which outlives it; any other as a copy.
 struct Interface {
+    Interface(Module* owner, std::string_view offeredName) : module(owner), name(offeredName) {}
+
     Module* module;
     std::string name;
     std::vector<char> copy;
-    const void* table;
+    const void* table = nullptr;
 };
 
 std::mutex stateMutex;
@@ -71,25 +73,22 @@ zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*
     if (findInterface(name) != nullptr) {
         return ZPSDK_HOST_ALREADY_EXISTS;
     }
-    Interface entry{static_cast<Module*>(module), name, {}, nullptr};
-    const bool dsp = isDspInterface(name, size);
-    if (!dsp) {
-        const auto* bytes = static_cast<const char*>(table);
-        entry.copy.assign(bytes, bytes + size);
-        entry.table = entry.copy.data();
-    }
-    interfaces.push_back(std::move(entry));
-    if (dsp) {
-        zpsdk_dsp_interface own{};
-        std::memcpy(&own, table, sizeof own);
-        try {
-            interfaces.back().table = &host::openOffer(own, module);
-        } catch (const std::bad_alloc&) {
-            interfaces.pop_back();
-            throw;
+    Interface& entry = interfaces.emplace_back(static_cast<Module*>(module), name);
+    try {
+        if (isDspInterface(name, size)) {
+            zpsdk_dsp_interface own{};
+            std::memcpy(&own, table, sizeof own);
+            entry.table = &host::openOffer(own, module);
+        } else {
+            const auto* bytes = static_cast<const char*>(table);
+            entry.copy.assign(bytes, bytes + size);
+            entry.table = entry.copy.data();
         }
+    } catch (const std::bad_alloc&) {
+        interfaces.pop_back();
+        throw;
     }
-    *outRegistration = &interfaces.back();
+    *outRegistration = &entry;
     return ZPSDK_SUCCESS;
 } catch (const std::bad_alloc&) {
     return ZPSDK_HOST_OUT_OF_MEMORY;
