@@ -1,7 +1,5 @@
 // The handle manager. A handle is only ever looked up by its address, never read through.
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -32,32 +30,10 @@ Handles handles;
 
 // The handles whose delete callback is running, which keep their modules in use as well. An entry
 // moves from one list to the other without an allocation.
-std::multimap<void*, Registration, std::less<>> releasing;
-
-// The addresses of the last handles released, oldest first from `nextHeld`, and how many of them
-// fall on each of some thousands of slots, which tells almost every other address apart without a
-// look at the list. Both change under the mutex and are read without it: an address is held back
-// before the delete callback can free its memory, so an allocation that gets that memory sees it.
-std::array<std::atomic<const void*>, host::kHeldBackHandles> held;
-std::size_t nextHeld = 0;
-constexpr int kSlotBits = 14;
-std::array<std::atomic<uint16_t>, std::size_t{1} << kSlotBits> heldInSlot;
-
-// Of the address's bits above an allocation's alignment, mixed (by Fibonacci hashing) so that
-// neighbouring blocks fall on slots apart.
-std::size_t slotOf(const void* address) {
-    constexpr std::uint64_t kGoldenRatio = 0x9e37'79b9'7f4a'7c15;
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
-    return static_cast<std::size_t>(((bits >> 4) * kGoldenRatio) >> (64 - kSlotBits));
-}
-
-void holdBack(const void* address) {
-    if (const void* oldest = held[nextHeld].exchange(address); oldest != nullptr) {
-        --heldInSlot[slotOf(oldest)];
-    }
-    ++heldInSlot[slotOf(address)];
-    nextHeld = (nextHeld + 1) % held.size();
-}
+// The same address may be released twice at once where its memory was freed and given out again
+// between, so each release keeps its own entry.
+using Releasing = std::multimap<void*, Registration, std::less<>>;
+Releasing releasing;
 
 zpsdk_result registerHandle(void* module, void* object, uint32_t magic,
                             zpsdk_delete_callback onRelease) try {
@@ -95,19 +71,20 @@ zpsdk_result zpsdk_manager_handle_release(void* handle) {
         return ZPSDK_SUCCESS;
     }
     zpsdk_delete_callback onRelease = nullptr;
+    Releasing::iterator underWay;
     {
         const std::lock_guard lock(handlesMutex);
         auto entry = handles.extract(handle);
         if (entry.empty()) {
             return ZPSDK_HOST_UNKNOWN_HANDLE;
         }
-        holdBack(handle);
+        host::holdBack(handle);
         onRelease = entry.mapped().onRelease;
-        releasing.insert(std::move(entry));
+        underWay = releasing.insert(std::move(entry));
     }
     const zpsdk_result result = onRelease != nullptr ? onRelease(handle) : ZPSDK_SUCCESS;
     const std::lock_guard lock(handlesMutex);
-    releasing.erase(releasing.find(handle));
+    releasing.erase(underWay);
     return result;
 }
 
@@ -129,22 +106,22 @@ zpsdk_result zpsdk_host_create_user(void** out_user) {
     return result;
 }
 
-void* host::anyHandleOf(const void* module) {
-    const std::lock_guard lock(handlesMutex);
-    const auto found = std::ranges::find_if(
-        handles, [&](const auto& entry) { return entry.second.module == module; });
-    return found != handles.end() ? found->first : nullptr;
+void host::releaseHandlesOf(const void* module) {
+    const auto anyOfModule = [&]() -> void* {
+        const std::lock_guard lock(handlesMutex);
+        const auto found = std::ranges::find_if(
+            handles, [&](const auto& entry) { return entry.second.module == module; });
+        return found != handles.end() ? found->first : nullptr;
+    };
+    while (void* handle = anyOfModule()) {
+        zpsdk_manager_handle_release(handle);
+    }
 }
 
 bool host::hasUsers(const void* module) {
     const auto ofModule = [&](const auto& entry) { return entry.second.module == module; };
     const std::lock_guard lock(handlesMutex);
     return std::ranges::any_of(handles, ofModule) || std::ranges::any_of(releasing, ofModule);
-}
-
-bool host::heldBack(const void* address) {
-    return heldInSlot[slotOf(address)].load() != 0 &&
-           std::ranges::any_of(held, [&](const auto& each) { return each.load() == address; });
 }
 
 constinit const HandleManagerInterface host::kHandleManager{

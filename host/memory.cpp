@@ -1,6 +1,5 @@
 // Memory for the modules, from an allocator that the host's owner may replace. It is never at the
 // address of a handle released shortly before, so that a stale handle is not taken for a new one.
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -19,29 +18,13 @@ void zpsdk_host_set_allocator(const zpsdk_allocator* allocator) {
     currentAllocator = allocator != nullptr ? allocator : &kCLibraryAllocator;
 }
 
-// At most one block for each address held back is passed over, so the last one asked for is at
-// none of them.
-void* host::freshMemory(std::size_t size, void* (*allocate)(std::size_t),
-                        void (*deallocate)(void*)) {
-    std::array<void*, kHeldBackHandles> passedOver;
-    std::size_t count = 0;
-    void* memory = allocate(size);
-    while (memory != nullptr && heldBack(memory) && count < passedOver.size()) {
-        passedOver[count++] = memory;
-        memory = allocate(size);
-    }
-    for (std::size_t index = 0; index < count; ++index) {
-        deallocate(passedOver[index]);
-    }
-    return memory;
-}
-
 void* zpsdk_manager_alloc(uint64_t size) {
     const zpsdk_allocator& allocator = *currentAllocator.load();
     return host::freshMemory(size, allocator.allocate, allocator.deallocate);
 }
 
-// A block that moves to an address held back moves once more. Without memory for that it stays.
+// A block that moves to an address held back moves once more. Without memory for that it stays
+// there, as host.h says.
 void* zpsdk_manager_realloc(void* memory, uint64_t size) {
     const zpsdk_allocator& allocator = *currentAllocator.load();
     void* moved = allocator.reallocate(memory, size);

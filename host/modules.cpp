@@ -6,8 +6,10 @@
 #include <list>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,7 +60,16 @@ zpsdk_result registerModule(uint32_t area, const char* /*name*/,
     return ZPSDK_SUCCESS;
 }
 
+// The module that this thread's forced shutdown is taking down, once the module has agreed.
+thread_local const Module* forcing = nullptr;
+
+// A module that a forced shutdown takes down asks once it has agreed to go down, and its handles
+// are released then, while it can still free what they hold.
 uint32_t moduleInUse(void* module) {
+    if (module != nullptr && module == forcing) {
+        host::releaseHandlesOf(module);
+        return 0;
+    }
     return module != nullptr && host::stillInUse(module) ? 1 : 0;
 }
 
@@ -116,13 +127,21 @@ zpsdk_result acquireInterface(const char* name, void* /*reserved*/, void* /*rese
 }
 
 // Modules don't sign off, and one that is down may have been unloaded. One that offers an interface
-// is up.
-Module* anyRunningModule() {
+// is up. Gives how many were found.
+std::size_t runningModules(std::array<Module*, std::tuple_size_v<decltype(modules)>>& found) {
     const std::lock_guard lock(stateMutex);
-    const auto found = std::ranges::find_if(
-        interfaces, [](const Interface& entry) { return entry.module->load() != nullptr; });
-    return found != interfaces.end() ? found->module : nullptr;
+    std::size_t count = 0;
+    for (Module& module : modules) {
+        const auto offers = [&](const Interface& entry) { return entry.module == &module; };
+        if (module.load() != nullptr && std::ranges::any_of(interfaces, offers)) {
+            found[count++] = &module;
+        }
+    }
+    return count;
 }
+
+// The callback's answer for a module that is down already: another forced shutdown came first.
+constexpr zpsdk_result kModuleDown = 7;
 
 constexpr ManagerHandle kManager{
     .magic = ZPSDK_MANAGER_MAGIC,
@@ -162,17 +181,22 @@ uint32_t zpsdk_host_start_count() {
     return startCount;
 }
 
-// A module that refuses stays up, and can be shut down again.
+// Each module is asked first, and its handles are released only once it has agreed to go down: one
+// that refuses, because a call is under way in it, keeps them and stays up.
 zpsdk_result zpsdk_host_force_shutdown() {
-    while (Module* module = anyRunningModule()) {
-        while (void* handle = host::anyHandleOf(module)) {
-            zpsdk_manager_handle_release(handle);
+    std::array<Module*, std::tuple_size_v<decltype(modules)>> running{};
+    for (Module* module : std::span(running).first(runningModules(running))) {
+        const zpsdk_shutdown_callback shutDown = module->load();
+        const Module* outer = std::exchange(forcing, module);
+        const zpsdk_result result = shutDown();
+        forcing = outer;
+        if (result == kModuleDown) {
+            continue;
         }
-        const zpsdk_shutdown_callback shutDown = module->exchange(nullptr);
-        if (const zpsdk_result result = shutDown(); result != ZPSDK_SUCCESS) {
-            module->store(shutDown);
+        if (result != ZPSDK_SUCCESS) {
             return result;
         }
+        host::releaseHandlesOf(module);  // a module that did not ask
         host::withdrawOffer(module);
     }
     return ZPSDK_SUCCESS;

@@ -11,14 +11,18 @@ namespace host {
 extern const ErrorInfoInterface kErrorInfo;
 extern const HandleManagerInterface kHandleManager;
 
-// One of the handles that a module has registered, or null when it has none.
-void* anyHandleOf(const void* module);
+// Releases every handle that `module` has registered.
+void releaseHandlesOf(const void* module);
 
 // Whether `module` has a handle registered, or one whose release is under way.
 bool hasUsers(const void* module);
 
 // How many of the handles released last have their addresses held back from new memory.
 constexpr std::size_t kHeldBackHandles = 256;
+
+// Holds back the address of a handle being released. One release at a time calls it: the handle
+// manager's, under its lock.
+void holdBack(const void* address);
 
 // Whether `address` is that of one of those handles.
 bool heldBack(const void* address);

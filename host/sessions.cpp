@@ -96,6 +96,12 @@ const Offer* offered() {
     return state.load() != State::closed ? lastOffer.load() : nullptr;
 }
 
+// The module answers for itself while it is coming up, or where it went down after the offer was
+// found, and its answer is given as the host's.
+zpsdk_result asTheHosts(zpsdk_result answer) {
+    return answer == ZPSDK_DSP_NOT_INITIALIZED ? ZPSDK_HOST_NOT_INITIALIZED : answer;
+}
+
 zpsdk_result closeSession(void* session) {
     const Offer* offer = lastOffer.load();
     return offer->table.release_session(static_cast<DspInterfaceHandle*>(session));
@@ -110,7 +116,7 @@ zpsdk_result openSession(DspInterfaceHandle** outSession, Create create) {
         return ZPSDK_HOST_NOT_INITIALIZED;
     }
     if (const zpsdk_result created = create(offer->table); created != ZPSDK_SUCCESS) {
-        return created;
+        return asTheHosts(created);
     }
     const zpsdk_result kept = host::kHandleManager.register_handle(offer->module, *outSession,
                                                                    kSessionMagic, closeSession);
@@ -157,7 +163,8 @@ template <typename... Arguments, zpsdk_result (*Table::*Slot)(Arguments...)>
 struct WhileUp<Slot> {
     static zpsdk_result call(Arguments... arguments) {
         const Offer* offer = offered();
-        return offer != nullptr ? (offer->table.*Slot)(arguments...) : ZPSDK_HOST_NOT_INITIALIZED;
+        return offer != nullptr ? asTheHosts((offer->table.*Slot)(arguments...))
+                                : ZPSDK_HOST_NOT_INITIALIZED;
     }
 };
 

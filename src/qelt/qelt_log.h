@@ -1,7 +1,12 @@
 // Lines for the host's log callback.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
 
 #include "qelt/qelt_result.h"
 #include "zpsdk/manager.h"
@@ -28,14 +33,93 @@ inline bool logEnabled(Package package, std::uint32_t category) {
 // as a shutdown on an error, can't go on forever.
 inline thread_local bool inLogCallback = false;
 
+// While one lives on a thread, the lines that the thread writes are kept, and written in their
+// order when it ends. Only lines whose arguments are all texts, at most two, are kept, and at most
+// a few; the module holds back only its start and stop lines and the errors of a start-up.
+class HeldLines {
+public:
+    HeldLines() : outer_(std::exchange(current, this)) {}
+    ~HeldLines();
+    HeldLines(const HeldLines&) = delete;
+    HeldLines& operator=(const HeldLines&) = delete;
+
+    // The one of this thread, or null.
+    static inline thread_local HeldLines* current = nullptr;
+
+    template <typename... Arguments>
+    void keep(std::uint32_t line, const char* source, std::uint32_t category, ResultCode code,
+              const char* format, Arguments... arguments) {
+        if constexpr (sizeof...(Arguments) <= 2 &&
+                      (std::is_convertible_v<Arguments, const char*> && ...)) {
+            if (count_ < lines_.size()) {
+                lines_[count_++] = {line, source, category, code, format, {arguments...},
+                                    sizeof...(Arguments)};
+            }
+        }
+    }
+
+private:
+    struct Line {
+        std::uint32_t line;
+        const char* source;
+        std::uint32_t category;
+        ResultCode code;
+        const char* format;
+        std::array<const char*, 2> texts;
+        std::size_t textCount;
+    };
+
+    HeldLines* outer_;
+    std::array<Line, 16> lines_{};
+    std::size_t count_ = 0;
+};
+
+// Calls the host's log callback. Whatever it throws is dropped with the line, so that it neither
+// leaves the module through the host's frames nor keeps the thread from logging again.
+template <typename... Arguments>
+void writeLine(std::uint32_t line, const char* source, std::uint32_t category, ResultCode code,
+               const char* format, Arguments... arguments) {
+    struct Marking {
+        Marking() { inLogCallback = true; }
+        ~Marking() { inLogCallback = false; }
+        Marking(const Marking&) = delete;
+        Marking& operator=(const Marking&) = delete;
+    };
+    const Marking marking;
+    try {
+        zpsdk_manager_log_callback(line, source, category, code, format, arguments...);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the line is lost, the call goes on
+    }
+}
+
 // Writes a line if the package of `code` has the category switched on.
 template <typename... Arguments>
 void logLine(std::uint32_t line, const char* source, std::uint32_t category, ResultCode code,
              const char* format, Arguments... arguments) {
-    if (logEnabled(packageOf(code), category) && !inLogCallback) {
-        inLogCallback = true;
-        zpsdk_manager_log_callback(line, source, category, code, format, arguments...);
-        inLogCallback = false;
+    if (!logEnabled(packageOf(code), category) || inLogCallback) {
+        return;
+    }
+    if (HeldLines::current != nullptr) {
+        HeldLines::current->keep(line, source, category, code, format, arguments...);
+    } else {
+        writeLine(line, source, category, code, format, arguments...);
+    }
+}
+
+inline HeldLines::~HeldLines() {
+    current = outer_;
+    for (const Line& each : std::span(lines_).first(count_)) {
+        const auto [first, second] = each.texts;
+        switch (each.textCount) {
+            case 0: logLine(each.line, each.source, each.category, each.code, each.format); break;
+            case 1:
+                logLine(each.line, each.source, each.category, each.code, each.format, first);
+                break;
+            default:
+                logLine(each.line, each.source, each.category, each.code, each.format, first,
+                        second);
+                break;
+        }
     }
 }
 

@@ -100,13 +100,13 @@ std::uint32_t askForUsers() {
 }
 
 // Decides, while new calls wait, whether the module may go down, and where it may, counts it as
-// down before they go on, so that they are refused. It may not while a call is under way, whatever
-// the host says: on another thread, one that may be opening a stream; on this one, the call whose
-// log line asked for the shutdown. Unless `forced`, it may not while the host reports users either.
-// Gives the users, or kCallUnderWay. It logs nothing, so that no log callback holds the calls up.
-std::uint32_t decideGoingDown(const LifecycleCall& call, bool forced) {
+// down before they go on, so that they are refused. It may not while a call is under way on another
+// thread, whatever the host says, since that call may be opening a stream; unless `forced`, it may
+// not while the host reports users either. Gives the users, or kCallUnderWay. It writes no line, so
+// that no log callback holds the calls up.
+std::uint32_t decideGoingDown(bool forced) {
     const Closing closing;
-    if (call.nested() || closing.callsUnderWay()) {
+    if (closing.callsUnderWay()) {
         return kCallUnderWay;
     }
     const std::uint32_t users = forced ? 0 : host->module_in_use(links.module);
@@ -116,14 +116,21 @@ std::uint32_t decideGoingDown(const LifecycleCall& call, bool forced) {
     return users;
 }
 
+// A call under way on this thread uses the module, and may be inside its lock's holder.
+void requireNoCallHere() {
+    require(!ModuleCall::underWayHere(), dspError(kCallUnderWay));
+}
+
+// Nothing is released unless the module goes down. Once it has agreed, it asks the host whether it
+// is in use, as every shutdown does; the answer is not consulted, and the host of zpsdk/host.h
+// releases the module's handles there, while the module can still free what they hold.
 ResultCode zpsdk_dsp_shutdown_callback() {
-    const LifecycleCall call;
     return outcomeOf(Package::dsp, [&] {
-        // Whatever call this is inside may hold the lock, and uses the module.
-        require(!call.nested(), dspError(kCallUnderWay));
+        requireNoCallHere();
         const LifecycleLock guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
-        require(decideGoingDown(call, true) == 0, dspError(kCallUnderWay));
+        require(decideGoingDown(true) == 0, dspError(kCallUnderWay));
+        host->module_in_use(links.module);
         takeDown();
     });
 }
@@ -177,10 +184,6 @@ Outcome initialize(const ManagerHandle* record) {
     if (!qelt_string_equal(record->version, ZPSDK_VERSION, true)) {
         return {ZPSDK_DSP_WRONG_HANDLE, "given manager handle was from a different version SDK"};
     }
-    // From a log line of a start-up or a shutdown on this thread, which holds the lock.
-    if (LifecycleLock::heldHere()) {
-        return {ZPSDK_DSP_START_FAILED};
-    }
     const LifecycleLock guard(moduleLock);
     if (initializeCount == 0) {
         if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
@@ -191,14 +194,13 @@ Outcome initialize(const ManagerHandle* record) {
     return {};
 }
 
-// A shutdown from a log line of one that holds the lock is nested in it, and the last one is
-// refused while a call is under way without waiting for it.
-void countDown(const LifecycleCall& call) {
+// The last one is refused while a call is under way without waiting for it.
+void countDown() {
     const auto refuse = [](ResultCode users) {
         announceStayingUp();
         throw Failure{users};
     };
-    if (LifecycleLock::heldHere()) {
+    if (ModuleCall::underWayHere()) {
         refuse(kCallUnderWay);
     }
     const LifecycleLock guard(moduleLock);
@@ -207,7 +209,7 @@ void countDown(const LifecycleCall& call) {
         --initializeCount;
         return;
     }
-    if (const std::uint32_t users = decideGoingDown(call, false); users != 0) {
+    if (const std::uint32_t users = decideGoingDown(false); users != 0) {
         refuse(users);
     }
     takeDown();
@@ -227,9 +229,8 @@ const HostLinks& hostLinks() {
 
 using namespace zpsdk;
 
-// Each export's lines are its own, so that a call that the log callback makes is part of it.
+// A call that a log line of these makes into the module counts for itself.
 zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager) {
-    const LifecycleCall call;
     traceCall(__func__);
     const Outcome outcome = initialize(manager);
     zpsdk_manager_set_error(outcome.result, outcome.rawResult, __func__, outcome.message);
@@ -237,9 +238,8 @@ zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager) {
 }
 
 zpsdk_result zpsdk_dsp_shutdown() {
-    const LifecycleCall call;
     traceCall(__func__);
-    const ResultCode code = outcomeOf(Package::dsp, [&] { countDown(call); });
+    const ResultCode code = outcomeOf(Package::dsp, countDown);
     return report({__func__, Package::dsp}, code == kOk ? kOk : dspError(code), 0);
 }
 

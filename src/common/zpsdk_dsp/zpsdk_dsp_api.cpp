@@ -65,7 +65,7 @@ ResultCode dsp_feature_handle_delete(DspFeatureHandle* stream) {
 }
 
 ResultCode zpsdk_dsp_handle_delete_callback(void* stream) {
-    const ModuleCall call;
+    const ModuleCall call(ModuleCall::Entry::atOnce);
     return dsp_feature_handle_delete(static_cast<DspFeatureHandle*>(stream));
 }
 

@@ -6,25 +6,23 @@
 namespace zpsdk {
 namespace {
 
-// The outermost calls under way, on every thread. With `closing` it makes a handshake in which
+// The counting calls under way, on every thread. With `closing` it makes a handshake in which
 // every access is sequentially consistent: a call counts itself before it looks whether a shutdown
 // is closing, and a shutdown closes before it looks at the count, so that at least one of the two
 // sees the other.
-std::atomic<std::uint32_t> outermostCalls;
+std::atomic<std::uint32_t> countingCalls;
 std::atomic<bool> closing;
 
-// The calls of this thread that have begun and not returned, lifecycle calls included.
-thread_local std::uint32_t depth = 0;
-thread_local bool lifecycleLockHeld = false;
+thread_local bool counted = false;
 thread_local PendingRelease* pending = nullptr;
 
-void enterOutermost() {
+void enter(ModuleCall::Entry entry) {
     for (;;) {
-        outermostCalls.fetch_add(1);
-        if (!closing.load()) {
+        countingCalls.fetch_add(1);
+        if (entry == ModuleCall::Entry::atOnce || !closing.load()) {
             return;
         }
-        outermostCalls.fetch_sub(1);
+        countingCalls.fetch_sub(1);
         closing.wait(true);
     }
 }
@@ -41,49 +39,32 @@ void releasePending() {
 
 }  // namespace
 
-ModuleCall::ModuleCall() {
-    if (depth++ == 0) {
-        enterOutermost();
+ModuleCall::ModuleCall(Entry entry) : counts_(!counted) {
+    if (counts_) {
+        enter(entry);
+        counted = true;
     }
 }
 
 ModuleCall::~ModuleCall() {
-    if (depth == 1) {
+    if (counts_) {
         releasePending();
+        counted = false;
+        countingCalls.fetch_sub(1);
     }
-    if (--depth == 0) {
-        outermostCalls.fetch_sub(1);
-    }
+}
+
+bool ModuleCall::underWayHere() {
+    return counted;
 }
 
 void ModuleCall::releaseAfterwards(PendingRelease& record) {
     record.next = std::exchange(pending, &record);
 }
 
-LifecycleCall::LifecycleCall() : nested_(depth++ > 0) {}
-
-LifecycleCall::~LifecycleCall() {
-    if (depth == 1) {
-        releasePending();
-    }
-    --depth;
-}
-
-LifecycleLock::LifecycleLock(SpinLock& word) : guard_(word) {
-    lifecycleLockHeld = true;
-}
-
-LifecycleLock::~LifecycleLock() {
-    lifecycleLockHeld = false;
-}
-
-bool LifecycleLock::heldHere() {
-    return lifecycleLockHeld;
-}
-
 Closing::Closing() {
     closing.store(true);
-    callsUnderWay_ = outermostCalls.load() != 0;
+    callsUnderWay_ = countingCalls.load() != 0;
 }
 
 Closing::~Closing() {

@@ -1,10 +1,12 @@
-// The calls under way in the module, which its last shutdown must not pass. A call that a callback
-// makes back into the module, on the thread of the call that runs the callback, is part of that
-// call: it neither waits for it nor is counted apart.
+// The calls under way in the module, which its last shutdown must not pass. Two rules hold them:
+// every entry into the module, from any thread and from inside any callback, is counted by a
+// ModuleCall unless one that counts already covers its thread; and no log callback runs while the
+// module's lifecycle lock is held.
 #pragma once
 
 #include <cstdint>
 
+#include "qelt/qelt_log.h"
 #include "qelt/qelt_memory.h"
 #include "qelt/qelt_spinlock.h"
 
@@ -12,7 +14,7 @@ namespace zpsdk {
 
 // A record that the call under way on this thread, or one that it is inside, may still be using
 // when it is released: a callback may release the stream whose write called it. It is destroyed
-// when the outermost call of the thread returns.
+// when the thread's counting call returns.
 struct PendingRelease {
     void (*destroy)(void* record);
     void* record;
@@ -25,56 +27,54 @@ PendingRelease pendingReleaseOf(Record* record) {
     return {[](void* pending) { deleteHost(static_cast<Record*>(pending)); }, record};
 }
 
-// From the entry of a stream function or a function of the interface table to its return. While
-// a last shutdown decides, a thread's outermost call waits for it, which takes no longer than the
-// shutdown's own work: the shutdown waits for no call.
+// From the entry of a function of the module to its return. Only the first on a thread counts;
+// those that its callbacks make are part of it. Initialise, shutdown and the forced shutdown are
+// not calls of this kind: they are serialised by the lifecycle lock, and the calls that their log
+// lines make count for themselves.
 class ModuleCall {
 public:
-    ModuleCall();
+    // How a counting call enters while a last shutdown decides whether the module may go down.
+    enum class Entry {
+        // It waits for the decision, which takes one question to the host and writes no line.
+        afterDecision,
+        // A release, which the host counts as a user until it returns, so that a host that holds
+        // a lock of its own around it can't meet the shutdown's question in a deadlock.
+        atOnce,
+    };
+
+    explicit ModuleCall(Entry entry = Entry::afterDecision);
     ~ModuleCall();
     ModuleCall(const ModuleCall&) = delete;
     ModuleCall& operator=(const ModuleCall&) = delete;
 
-    // Queues `record` for the return of the thread's outermost call.
+    // Whether this is the call that counts for its thread: one from outside the module.
+    [[nodiscard]] bool counts() const { return counts_; }
+
+    // Whether a call under way on this thread uses the module.
+    [[nodiscard]] static bool underWayHere();
+
+    // Queues `record` for the return of the thread's counting call.
     static void releaseAfterwards(PendingRelease& record);
-};
-
-// Initialise, shutdown and the forced shutdown, from their entry to their return. They are not
-// counted as calls under way, but a call that one of their log lines makes back into the module
-// is part of them.
-class LifecycleCall {
-public:
-    LifecycleCall();
-    ~LifecycleCall();
-    LifecycleCall(const LifecycleCall&) = delete;
-    LifecycleCall& operator=(const LifecycleCall&) = delete;
-
-    // Whether it was made from inside another call of the module on this thread.
-    [[nodiscard]] bool nested() const { return nested_; }
 
 private:
-    bool nested_;
+    bool counts_;
 };
 
-// The module's spin lock, held by initialise, shutdown and the forced shutdown. It is neither
-// recursive nor fair, so a lifecycle call from a log line of one that holds it must not wait.
+// The module's spin lock, held by initialise, shutdown and the forced shutdown. The lines that the
+// thread writes meanwhile are held back until it is released, so that no log callback runs under
+// it: a callback may wait for another thread, which may be waiting for the lock.
 class LifecycleLock {
 public:
-    explicit LifecycleLock(SpinLock& word);
-    ~LifecycleLock();
-    LifecycleLock(const LifecycleLock&) = delete;
-    LifecycleLock& operator=(const LifecycleLock&) = delete;
-
-    // Whether this thread holds it.
-    [[nodiscard]] static bool heldHere();
+    explicit LifecycleLock(SpinLock& word) : guard_(word) {}
 
 private:
+    HeldLines lines_;
     SpinLockGuard guard_;
 };
 
 // Held by a shutdown that may take the module down, from before it asks the host for users until
 // the module is down or stays up. New calls wait meanwhile; the shutdown goes on only where no
-// call is under way on another thread.
+// call is under way.
 class Closing {
 public:
     Closing();

@@ -73,9 +73,6 @@ ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
                         DspInterfaceHandle** outHandle, Create create) {
     return catchingFailures(kSource, [&] {
         require(outHandle != nullptr, ZPSDK_DSP_INVALID_ARGUMENT);
-        // The table is offered from the middle of the first initialise on, and a session needs
-        // a module that is up.
-        require(zpsdk_dsp_is_initialized() != 0, ZPSDK_DSP_NOT_INITIALIZED);
         auto handle = makeHost<DspInterfaceHandle>();
         handle->callback = callback;
         handle->userData = userData;
@@ -86,7 +83,6 @@ ResultCode createHandle(zpsdk_dsp_block_callback callback, void* userData,
 }
 
 ResultCode zpsdk_dsp_intf_alg_count(std::uint32_t* outCount) {
-    const ModuleCall call;
     return report(kSource, outCount != nullptr ? qelt_fingerprint_alg_count(outCount)
                                                : ZPSDK_DSP_INVALID_ARGUMENT);
 }
@@ -94,7 +90,6 @@ ResultCode zpsdk_dsp_intf_alg_count(std::uint32_t* outCount) {
 ResultCode zpsdk_dsp_intf_alg_info(std::uint32_t index, std::uint32_t* outId,
                                    std::uint32_t* outKind, const char** outName,
                                    const char** outVersion, const char** outCodeName) {
-    const ModuleCall call;
     std::uint32_t internalId = 0;
     AlgorithmKind kind{};
     const ResultCode code =
@@ -111,7 +106,6 @@ ResultCode zpsdk_dsp_intf_create_pcm_session(std::uint32_t id, std::uint32_t sam
                                              std::uint32_t format, std::uint32_t channels,
                                              std::uint32_t flags, zpsdk_dsp_block_callback callback,
                                              void* userData, DspInterfaceHandle** outHandle) {
-    const ModuleCall call;
     const AudioFormat audio{sampleRate, upTo(SampleFormat::muLaw, format), channels};
     return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
         return qelt_fingerprint_create(pcmInternalId(id), audio, flags, receiver, outSession);
@@ -122,7 +116,6 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
                                                std::uint32_t frameKind, std::uint64_t value,
                                                zpsdk_dsp_block_callback callback, void* userData,
                                                DspInterfaceHandle** outHandle) {
-    const ModuleCall call;
     const FrameFormat frames{upTo(SampleFormat::muLaw, format), upTo(FrameKind::second, frameKind),
                              value};
     return createHandle(callback, userData, outHandle, [&](auto receiver, auto&& outSession) {
@@ -133,7 +126,6 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
 ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
                                     std::uint64_t size, std::uint64_t timestampUs,
                                     std::uint8_t* outComplete) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write(sessionOf(handle, outComplete), data, size, timestampUs,
                                       outComplete);
@@ -143,7 +135,6 @@ ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data
 ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
                                        std::uint32_t rows, std::uint32_t columns,
                                        std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_frames(sessionOf(handle, outComplete), {data, rows, columns},
                                              timestampUs, outComplete);
@@ -152,14 +143,12 @@ ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* d
 
 ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
                                 std::uint8_t* outComplete) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_write_data(sessionOf(handle, outComplete), data, size, outComplete);
     });
 }
 
 ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         std::uint32_t endFlags = 0;
         requireOk(qelt_fingerprint_end_of_write(sessionOf(handle), &endFlags));
@@ -169,7 +158,6 @@ ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t
 
 ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
                                       const char** outText) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle, key, outText);
         return qelt_fingerprint_get_info(
@@ -179,7 +167,6 @@ ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* ke
 
 // The session goes when the call that may be using it returns, as a stream does.
 ResultCode zpsdk_dsp_intf_release_session(DspInterfaceHandle* handle) {
-    const ModuleCall call;
     if (handle != nullptr) {
         ModuleCall::releaseAfterwards(handle->release);
     }
@@ -190,14 +177,12 @@ ResultCode zpsdk_dsp_intf_block_fields(FingerprintBlock* block, const void** out
                                        std::uint64_t* outSize, std::uint64_t* outDurationUs,
                                        std::uint64_t* outTimestampUs, std::uint8_t* outFirst,
                                        std::uint32_t* outSequence) {
-    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_fields(block, outData, outSize, outDurationUs,
                                                          outTimestampUs, outFirst, outSequence));
 }
 
 ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* key,
                                            const char** outText) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         return qelt_fingerprint_block_data_info(block, translate(kKeys, key, false), outText);
     });
@@ -205,18 +190,15 @@ ResultCode zpsdk_dsp_intf_data_info_by_key(FingerprintBlock* block, const char* 
 
 ResultCode zpsdk_dsp_intf_block_info_by_key(FingerprintBlock* block, const char* key,
                                             const char** outText) {
-    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_info(block, key, outText));
 }
 
 ResultCode zpsdk_dsp_intf_free_block(FingerprintBlock* block) {
-    const ModuleCall call;
     return report(kSource, qelt_fingerprint_block_release(block));
 }
 
 ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock* const* blocks,
                                    std::uint64_t count, char** outText) {
-    const ModuleCall call;
     return catchingFailures(kSource, [&] {
         FingerprintSession* session = sessionOf(handle);
         require(blocks != nullptr || count == 0, kInvalidArgument);
@@ -226,31 +208,53 @@ ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock*
 }
 
 ResultCode zpsdk_dsp_intf_free_output(char* text) {
-    const ModuleCall call;
     qelt_fingerprint_free_output(text);
     return kOk;
 }
+
+// Every function of the table is a call of the module. The table is offered from the middle of
+// the first initialise on, and until the module is up, or once it is down, a call from outside
+// answers that it is not initialised. What the module frees itself is freed whatever its state, so
+// that a stream or session released as the module goes down takes its blocks and texts with it.
+template <auto Function>
+struct Call;
+
+template <typename... Arguments, ResultCode (*Function)(Arguments...)>
+struct Call<Function> {
+    static ResultCode whileUp(Arguments... arguments) {
+        const ModuleCall call;
+        if (call.counts() && zpsdk_dsp_is_initialized() == 0) {
+            return report(kSource, ZPSDK_DSP_NOT_INITIALIZED);
+        }
+        return Function(arguments...);
+    }
+
+    static ResultCode releasing(Arguments... arguments) {
+        const ModuleCall call(ModuleCall::Entry::atOnce);
+        return Function(arguments...);
+    }
+};
 
 }  // namespace
 
 constinit const zpsdk_dsp_interface kDspInterface{
     .reserved = 0,
-    .alg_count = zpsdk_dsp_intf_alg_count,
-    .alg_info = zpsdk_dsp_intf_alg_info,
-    .create_pcm_session = zpsdk_dsp_intf_create_pcm_session,
-    .create_frame_session = zpsdk_dsp_intf_create_frame_session,
-    .write_pcm = zpsdk_dsp_intf_write_pcm,
-    .write_frames = zpsdk_dsp_intf_write_frames,
-    .write = zpsdk_dsp_intf_write,
-    .end_of_write = zpsdk_dsp_intf_end_of_write,
-    .info_by_key = zpsdk_dsp_intf_info_by_key,
-    .release_session = zpsdk_dsp_intf_release_session,
-    .block_fields = zpsdk_dsp_intf_block_fields,
-    .data_info_by_key = zpsdk_dsp_intf_data_info_by_key,
-    .block_info_by_key = zpsdk_dsp_intf_block_info_by_key,
-    .free_block = zpsdk_dsp_intf_free_block,
-    .retrieve = zpsdk_dsp_intf_retrieve,
-    .free_output = zpsdk_dsp_intf_free_output,
+    .alg_count = Call<zpsdk_dsp_intf_alg_count>::whileUp,
+    .alg_info = Call<zpsdk_dsp_intf_alg_info>::whileUp,
+    .create_pcm_session = Call<zpsdk_dsp_intf_create_pcm_session>::whileUp,
+    .create_frame_session = Call<zpsdk_dsp_intf_create_frame_session>::whileUp,
+    .write_pcm = Call<zpsdk_dsp_intf_write_pcm>::whileUp,
+    .write_frames = Call<zpsdk_dsp_intf_write_frames>::whileUp,
+    .write = Call<zpsdk_dsp_intf_write>::whileUp,
+    .end_of_write = Call<zpsdk_dsp_intf_end_of_write>::whileUp,
+    .info_by_key = Call<zpsdk_dsp_intf_info_by_key>::whileUp,
+    .release_session = Call<zpsdk_dsp_intf_release_session>::releasing,
+    .block_fields = Call<zpsdk_dsp_intf_block_fields>::whileUp,
+    .data_info_by_key = Call<zpsdk_dsp_intf_data_info_by_key>::whileUp,
+    .block_info_by_key = Call<zpsdk_dsp_intf_block_info_by_key>::whileUp,
+    .free_block = Call<zpsdk_dsp_intf_free_block>::whileUp,
+    .retrieve = Call<zpsdk_dsp_intf_retrieve>::whileUp,
+    .free_output = Call<zpsdk_dsp_intf_free_output>::whileUp,
 };
 static_assert(sizeof kDspInterface == 136);
 

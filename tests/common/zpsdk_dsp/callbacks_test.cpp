@@ -96,17 +96,17 @@ TEST_F(CallingBack, AnInitialiseFromInsideACallCountsOnce) {
     EXPECT_GT(zpsdk_host_start_count(), 0U) << "the first initialise's count went too";
 }
 
-// The host releases the module's handles, the stream that the write uses among them, but the
-// module stays up for the write, which completes. The stream goes when it returns.
-TEST_F(CallingBack, AForcedShutdownFromInsideAWriteLeavesTheModuleUpAndTheWriteWhole) {
+// The module refuses before the host releases anything, so the write completes on a stream that
+// is still open.
+TEST_F(CallingBack, AForcedShutdownFromInsideAWriteIsRefusedAndReleasesNothing) {
     ASSERT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
               ZPSDK_SUCCESS);
     reaction = zpsdk_host_force_shutdown;
     EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), ZPSDK_SUCCESS);
     EXPECT_EQ(answers, std::vector{kInUse});
 
-    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_DSP_UNKNOWN_HANDLE);
-    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
+    const std::vector<unsigned char> pcm(512);
+    EXPECT_EQ(zpsdk_dsp_feature_audio_write(stream, pcm.data(), pcm.size(), nullptr),
               ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
     zpsdk_manager_log_callback = nullptr;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <new>
 
 #include "qelt/qelt_fingerprint/engines/quor/sample_intake.h"
 #include "qelt/qelt_fingerprint/session/adapter.h"
@@ -36,17 +35,14 @@ constexpr SampleCoding codingOf(SampleFormat format) {
     }
 }
 
-// The front end that `create` makes. Callers know one code for an algorithm's front end that can't
-// be made, whether the audio was refused or memory was short: that is thrown as a Failure.
+// The front end that `create` makes. One that refuses the audio is thrown as a Failure with the
+// algorithm's own code for it; lack of memory stays lack of memory, so that a caller is not told to
+// mend good audio.
 template <typename Create>
-auto requireFrontEnd(Create create, ResultCode otherwise) {
-    try {
-        auto context = create();
-        require(context != nullptr, otherwise);
-        return context;
-    } catch (const std::bad_alloc&) {
-        throw Failure{otherwise};
-    }
+auto requireFrontEnd(Create create, ResultCode refused) {
+    auto context = create();
+    require(context != nullptr, refused);
+    return context;
 }
 
 // `own` with the slots filled in that are alike throughout the family.
