@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "support/module.h"
+#include "support/signals.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
@@ -123,6 +126,105 @@ TEST_F(CallingBack, AStreamReleasedFromInsideItsOwnCallGoesWhenTheCallReturns) {
     EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), ZPSDK_SUCCESS);
     EXPECT_EQ(answers, std::vector{ZPSDK_SUCCESS});
     EXPECT_EQ(zpsdk_dsp_feature_end_of_write(stream), ZPSDK_DSP_UNKNOWN_HANDLE);
+}
+
+// A table session whose block callback, inside its own write_pcm, releases it or forces the host
+// down. The session is freed only once the write has returned, or, where the forced shutdown is
+// refused, not at all.
+struct BlockReaction {
+    const zpsdk_dsp_interface* table;
+    DspInterfaceHandle* session;
+    bool forcing;
+    std::vector<zpsdk_result> answers;
+};
+
+void reactToBlock(void* userData, DspInterfaceHandle* /*session*/, FingerprintBlock* block) {
+    auto& watcher = *static_cast<BlockReaction*>(userData);
+    watcher.table->free_block(block);
+    if (watcher.answers.empty()) {
+        watcher.answers.push_back(watcher.forcing ? zpsdk_host_force_shutdown()
+                                                    : watcher.table->release_session(
+                                                          watcher.session));
+    }
+}
+
+TEST_F(CallingBack, ASessionReleasedOrForcedDownFromItsOwnBlockCallbackOutlivesTheWrite) {
+    const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), 11025));
+    for (const bool forcing : {false, true}) {
+        SCOPED_TRACE(forcing ? "forced shutdown" : "release");
+        BlockReaction watcher{module->table, nullptr, forcing, {}};
+        ASSERT_EQ(module->table->create_pcm_session(ZPSDK_DSP_ID_QUOR_Q_3S_MQ, 11025,
+                                                    ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, reactToBlock,
+                                                    &watcher, &watcher.session),
+                  ZPSDK_SUCCESS);
+        std::uint8_t complete = 0;
+        EXPECT_EQ(
+            module->table->write_pcm(watcher.session, pcm.data(), pcm.size(), 0, &complete),
+            ZPSDK_SUCCESS);
+        ASSERT_EQ(watcher.answers.size(), 1U) << "no block came during the write";
+        EXPECT_EQ(watcher.answers[0], forcing ? kInUse : ZPSDK_SUCCESS);
+        EXPECT_EQ(module->table->end_of_write(watcher.session, nullptr),
+                  forcing ? ZPSDK_SUCCESS : ZPSDK_HOST_UNKNOWN_HANDLE);
+        if (forcing) {
+            EXPECT_EQ(module->table->release_session(watcher.session), ZPSDK_SUCCESS);
+        }
+    }
+}
+
+// A C++ callback that throws: the exception stays out of the host's frames, the line is lost, the
+// call completes with its own result, and the thread's next line is written.
+void throwOnTheFirstLine(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t /*category*/,
+                         zpsdk_result /*code*/, const char* /*format*/, ...) {
+    answers.push_back(0);
+    if (answers.size() == 1) {
+        throw std::runtime_error("from the log callback");
+    }
+}
+
+TEST_F(CallingBack, ACallbackThatThrowsLosesItsLineOnly) {
+    zpsdk_manager_log_callback = throwOnTheFirstLine;
+    zpsdk_result first = 0;
+    EXPECT_NO_THROW(first = beginAtAnOddRate());
+    EXPECT_EQ(first, ZPSDK_DSP_INVALID_ARGUMENT);
+    const std::size_t linesOfTheFirst = answers.size();
+    EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
+    EXPECT_GT(answers.size(), linesOfTheFirst) << "the thread logs no more";
+}
+
+// An initialise, a shutdown or a forced shutdown from every line that an initialise or a shutdown
+// writes, the first and the last included: none waits for its own thread, and each answers a code
+// that its header gives.
+TEST_F(CallingBack, LifecycleCallsFromTheLinesOfLifecycleCallsAnswerAtOnce) {
+    module.reset();
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR | ZPSDK_LOG_INFO | ZPSDK_LOG_TRACE);
+    const auto initialise = [] { return zpsdk_dsp_initialize(zpsdk_host_manager()); };
+    const std::function<zpsdk_result()> reactions[]{initialise, zpsdk_dsp_shutdown,
+                                                    zpsdk_host_force_shutdown};
+    const std::function<void()> lifecycles[]{
+        [&] { initialise(); },                      // the first, with its information line
+        [&] { initialise(), initialise(); },        // and one that counts
+        [] { zpsdk_dsp_initialize(nullptr); },      // with its error line
+        [&] { initialise(), zpsdk_dsp_shutdown(); },  // the last, with its information line
+        [] { zpsdk_dsp_shutdown(); },               // one on a module that is down, an error
+    };
+    const std::vector<zpsdk_result> documented{ZPSDK_SUCCESS, kInUse, ZPSDK_DSP_START_FAILED,
+                                               ZPSDK_DSP_NOT_INITIALIZED};
+    onEveryLine = true;
+    for (const auto& each : reactions) {
+        for (const auto& lifecycle : lifecycles) {
+            answers.clear();
+            reaction = each;
+            lifecycle();
+            EXPECT_FALSE(answers.empty());
+            for (const zpsdk_result answer : answers) {
+                EXPECT_TRUE(std::ranges::count(documented, answer)) << std::hex << answer;
+            }
+            reaction = [] { return ZPSDK_SUCCESS; };
+            while (zpsdk_dsp_shutdown() == ZPSDK_SUCCESS) {
+            }
+            EXPECT_EQ(zpsdk_host_start_count(), 0U);
+        }
+    }
 }
 
 }  // namespace
