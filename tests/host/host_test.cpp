@@ -72,6 +72,34 @@ TEST(Host, AModuleIsInUseUntilTheDeleteCallbackOfAReleaseHasReturned) {
     EXPECT_EQ(manager.module_in_use(module), 0U);
 }
 
+// An address released, registered again for another module and released once more, all inside
+// the first release's delete callback: each release keeps its own entry, so the first module is
+// still in use until its callback returns.
+void* firstModule = nullptr;
+void* secondModule = nullptr;
+std::uint32_t firstInUseInside = 0;
+
+zpsdk_result releaseAgainForAnotherModule(void* object) {
+    EXPECT_EQ(handleManager().register_handle(secondModule, object, kMagic, nullptr),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_manager_handle_release(object), ZPSDK_SUCCESS);
+    firstInUseInside = manager.module_in_use(firstModule);
+    return ZPSDK_SUCCESS;
+}
+
+TEST(Host, TwoReleasesOfOneAddressAtOnceKeepTheirOwnModulesInUse) {
+    ASSERT_EQ(manager.register_module(0x44, "first", nullptr, &firstModule), ZPSDK_SUCCESS);
+    ASSERT_EQ(manager.register_module(0x45, "second", nullptr, &secondModule), ZPSDK_SUCCESS);
+    int object = 0;
+    ASSERT_EQ(handleManager().register_handle(firstModule, &object, kMagic,
+                                              releaseAgainForAnotherModule),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS);
+    EXPECT_NE(firstInUseInside, 0U);
+    EXPECT_EQ(manager.module_in_use(firstModule), 0U);
+    EXPECT_EQ(manager.module_in_use(secondModule), 0U);
+}
+
 TEST(Host, AnInterfaceIsCopiedAndFoundByNameUntilItIsUnregistered) {
     void* module = nullptr;
     manager.register_module(0x42, "test", nullptr, &module);

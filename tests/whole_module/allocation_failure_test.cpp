@@ -23,6 +23,29 @@ TEST(AllocationFailure, StartUpFailsWholeOrSucceeds) {
     EXPECT_GT(failures, 0);
 }
 
+// A begin that runs out of memory says so: it is not taken for audio that the algorithm refuses.
+// (The feature extractor's graph reports any exception of its modules as its own failure.)
+TEST(AllocationFailure, ABeginWithoutMemorySaysLackOfMemory) {
+    const RunningModule module;
+    for (const char* name : {"QUOR-Q-3s-MQ", "QUOR-Q-6s-MQ", "QUOR-Q-1.5s-LQ", "QUOR-R",
+                             "MicroQUOR-Q", "NanoQUOR-Q", "Tessimo-Q", "Tessimo-R", "TVR5"}) {
+        failEachAllocation([&](const Allocations& watch) {
+            DspFeatureHandle* stream = nullptr;
+            const zpsdk_result code =
+                zpsdk_dsp_feature_audio_begin(module.user, name, 11025, 16, 2, &stream);
+            const Unwatched unwatched;
+            if (code == ZPSDK_SUCCESS) {
+                EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+                return;
+            }
+            EXPECT_EQ(code, ZPSDK_DSP_OUT_OF_MEMORY) << name << ", allocation " << watch.failing;
+            EXPECT_EQ(ZPSDK_RESULT_NUMBER(zpsdk_host_last_error()->raw_result), 0x0002U)
+                << name << ", allocation " << watch.failing << ": raw 0x" << std::hex
+                << zpsdk_host_last_error()->raw_result;
+        });
+    }
+}
+
 using AllocationFailureIn = EachAlgorithm;
 
 TEST_P(AllocationFailureIn, AStreamIsReportedOrChangesNothing) {

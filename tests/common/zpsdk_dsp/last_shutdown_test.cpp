@@ -328,6 +328,38 @@ TEST(LastShutdown, AmongRandomCallsOnEightThreadsNeverPassesWhatIsOpen) {
     EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
 }
 
+// Forced shutdowns on several threads at once, with a stream open: each answers success, the
+// module goes down once, and the host counts no start.
+TEST(LastShutdown, ForcedShutdownsThatMeetTakeTheModuleDownOnce) {
+    constexpr int kThreads = 4;
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+    for (int round = 0; round < kRounds * 2; ++round) {
+        ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+        ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+        DspFeatureHandle* stream = nullptr;
+        ASSERT_EQ(zpsdk_dsp_feature_audio_begin(user, "NanoQUOR-Q", 8000, 16, 1, &stream),
+                  ZPSDK_SUCCESS);
+        std::array<zpsdk_result, kThreads> answers{};
+        {
+            std::latch start(kThreads);
+            std::vector<std::jthread> forcing;
+            for (zpsdk_result& answer : answers) {
+                forcing.emplace_back([&] {
+                    start.arrive_and_wait();
+                    answer = zpsdk_host_force_shutdown();
+                });
+            }
+        }
+        for (const zpsdk_result answer : answers) {
+            ASSERT_EQ(answer, ZPSDK_SUCCESS) << "round " << round;
+        }
+        ASSERT_EQ(zpsdk_host_start_count(), 0U) << "round " << round;
+        ASSERT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_DSP_NOT_INITIALIZED);
+    }
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+}
+
 // An application that guards its calls into the module with a lock of its own, which its log
 // callback takes too. The shutdown's log lines run while the writer's calls go on.
 std::mutex applicationLock;
