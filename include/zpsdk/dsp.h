@@ -11,17 +11,19 @@
  * Threads: use one stream from one thread at a time. Different streams are independent, and any
  * thread may initialise or shut down. The last shutdown waits for no stream function: while one is
  * under way on another thread it is refused at once, as for a user, so a stream that another
- * thread opens meanwhile is either refused or keeps the module up. The module starts no thread,
- * reads no file and lets no exception out.
+ * thread opens meanwhile is either refused or keeps the module up. No callback runs while another
+ * thread waits for the module to start or stop: the lines of a start or stop are written once it
+ * is done. The module starts no thread, reads no file and lets no exception out.
  *
  * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
  * function of the module or of the host. Such a call is part of the one that logged, and writes no
- * log lines of its own. The last shutdown from there is refused, since the call in progress is a
- * user of the module, which stays up; that call completes. From a line that an initialise or a
- * shutdown writes as it starts or stops the module, an initialise returns ZPSDK_DSP_START_FAILED;
- * the last shutdown decides without writing any, so no log callback holds up another thread's
- * calls. A stream released from the callback, directly or by a forced shutdown of the host, is
- * freed when the call in progress returns.
+ * log lines of its own; from a line of an initialise or a shutdown, which use nothing of the module
+ * while they log, it counts as a call of its own. The last shutdown from inside a stream function
+ * is refused, since the call in progress is a user of the module, which stays up; that call
+ * completes, as does a forced shutdown of the host, which releases nothing then. A stream released
+ * from the callback is freed when the call in progress returns. What a callback throws is dropped with its line. A
+ * callback must return: one that ends its thread, or jumps out, leaves the module in a state that
+ * nothing mends.
  *
  * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
  * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new

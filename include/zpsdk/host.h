@@ -27,25 +27,27 @@ extern "C" {
  * The DSP module's interface table, which acquire_interface gives while the module is up, is the
  * host's own, and the pointer stays valid as long as the library is loaded. A session that it opens
  * counts as a handle too, from its creation to its release_session; a session that is not open is
- * refused with ZPSDK_HOST_UNKNOWN_HANDLE. From the module's last shutdown, or a forced one, until
- * it is initialised again, the other functions of the table return ZPSDK_HOST_NOT_INITIALIZED. A
- * session is opened only on a module that is up: while the module is coming up the create
- * functions return its ZPSDK_DSP_NOT_INITIALIZED. Free blocks and texts while the module is up.
+ * refused with ZPSDK_HOST_UNKNOWN_HANDLE. While the module is coming up, from its last shutdown or
+ * a forced one, and after a start-up that failed, until it is initialised again, the other
+ * functions of the table return ZPSDK_HOST_NOT_INITIALIZED. Free blocks and texts while the module
+ * is up.
  *
  * Handles: a released handle is refused with ZPSDK_HOST_UNKNOWN_HANDLE. The addresses of the last
  * 256 handles released are kept from the memory that zpsdk_manager_alloc and _realloc give and from
  * new users, so that a stale handle is refused rather than taken for a new one at its address until
- * that many more handles have been released. */
+ * that many more handles have been released. zpsdk_manager_realloc gives such an address only where
+ * the allocator moved the block there and then had no memory for a block elsewhere. */
 ZPSDK_MANAGER_API const ManagerHandle* zpsdk_host_manager(void);
 
 /* Makes the user handle that zpsdk_dsp_feature_audio_begin asks for. Any number of streams and
  * threads may share one. Release it with zpsdk_manager_handle_release. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
 
-/* Releases every module's open handles and then shuts the module down, however often it was
- * initialised. No other thread may be inside a module. Returns the first failure. Called from a
- * callback inside a call of the module, it releases the module's handles, but the module answers
- * that it is in use (0x90a10001) and stays up, and the call completes. */
+/* Shuts every module down, however often it was initialised, and releases its open handles. Each
+ * module is asked first: while a call is under way in the DSP module, on another thread or on this
+ * one (from a callback), it answers that it is in use (0x90a10001), stays up and keeps its handles,
+ * and the call completes; that answer is returned, and the modules after it are not asked. Forced
+ * shutdowns on several threads at once take each module down once, and each returns success. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
 
 /* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */

@@ -29,7 +29,11 @@ typedef struct ManagerHandle {
     zpsdk_result (*register_module)(uint32_t area, const char* name,
                                     zpsdk_shutdown_callback forced_shutdown, void** out_module);
 
-    /* 0 when nothing uses the module. Any other answer makes its last shutdown fail. */
+    /* 0 when nothing uses the module. Any other answer makes its last shutdown fail. A handle whose
+     * delete callback has not returned is a user. The module asks with its lifecycle lock held,
+     * so this must not call into the module, nor wait for a thread that does; it may wait for a
+     * delete callback, which does not wait for the answer. A forced shutdown asks too, once the
+     * module has agreed to go down, and does not look at the answer. */
     uint32_t (*module_in_use)(void* module);
 
     /* Offers `size` bytes of function table to other modules under `name`. */
