@@ -18,12 +18,12 @@
  * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
  * function of the module or of the host. Such a call is part of the one that logged, and writes no
  * log lines of its own; from a line of an initialise or a shutdown, which use nothing of the module
- * while they log, it counts as a call of its own. The last shutdown from inside a stream function
- * is refused, since the call in progress is a user of the module, which stays up; that call
- * completes, as does a forced shutdown of the host, which releases nothing then. A stream released
- * from the callback is freed when the call in progress returns. What a callback throws is dropped with its line. A
- * callback must return: one that ends its thread, or jumps out, leaves the module in a state that
- * nothing mends.
+ * while they log, it counts as a call of its own. The last shutdown, or a forced shutdown of the
+ * host, from inside a stream function is refused, since the call in progress is a user of the
+ * module, which stays up and keeps its streams; that call completes. A stream released from the
+ * callback is freed when the call in progress returns. What a callback throws is dropped with its
+ * line. A callback must return: one that ends its thread, or jumps out, leaves the module in a
+ * state that nothing mends.
  *
  * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
  * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new
