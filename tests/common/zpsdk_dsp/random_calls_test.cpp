@@ -157,7 +157,7 @@ thread_local Caller* caller = nullptr;
 
 // The 16-bit mono audio that every stream writes, in pieces.
 const test::Bytes& audio() {
-    static const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(4), 8000));
+    static const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(2), 8000));
     return pcm;
 }
 
@@ -171,16 +171,18 @@ public:
         allocationDice.seed(seed);
     }
 
-    void run(Clock::time_point until, int actions) {
+    // A steady caller makes its streams while `others` are running, and one at least.
+    void run(Clock::time_point until, int actions, const std::atomic<int>& others) {
         caller = this;
-        for (int done = 0; done < actions && Clock::now() < until; ++done) {
-            if (steady_) {
+        if (steady_) {
+            do {
                 steadyStream();
-            } else {
-                failOneIn = chance(30) ? 20 : 0;
-                reactOn_ = pick(4);  // none, trace, information or error lines
-                act(pick(kActions));
-            }
+            } while (others != 0);
+        }
+        for (int done = 0; !steady_ && done < actions && Clock::now() < until; ++done) {
+            failOneIn = chance(30) ? 20 : 0;
+            reactOn_ = pick(4);  // none, trace, information or error lines
+            act(pick(kActions));
         }
         failOneIn = 0;
         reactOn_ = 0;
@@ -544,7 +546,7 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     const auto until = seconds != nullptr ? Clock::now() + std::chrono::seconds(std::atoi(seconds))
                                           : Clock::time_point::max();
     const int rounds = seconds != nullptr ? 1'000'000 : 13;
-    const int actionsEach = seconds != nullptr ? 4000 : 300;
+    const int actionsEach = seconds != nullptr ? 4000 : 3000;
 
     Shared state;
     shared = &state;
@@ -568,13 +570,16 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     for (; round < rounds && Clock::now() < until && state.faults == 0; ++round) {
         const int threads = 4 + round % 13;
         std::latch start(threads);
+        std::atomic<int> others = threads - 1;
         std::vector<std::jthread> running;
         running.reserve(threads);
         for (int thread = 0; thread < threads; ++thread) {
             running.emplace_back([&, thread] {
-                Caller calls(static_cast<unsigned>(round * 100 + thread + 1), thread == 0);
+                const bool steady = thread == 0;
+                Caller calls(static_cast<unsigned>(round * 100 + thread + 1), steady);
                 start.arrive_and_wait();
-                calls.run(until, actionsEach);
+                calls.run(until, actionsEach, others);
+                others -= steady ? 0 : 1;
             });
         }
         running.clear();
