@@ -133,14 +133,20 @@ HostVector<FingerprintBlock*> blocksOf(const DspFeatureHandle& stream) {
     return blocks;
 }
 
-// Leaves the text null when there are no blocks and the end flags say why.
+// Leaves the text null when there are no blocks and the end flags say why. A retrieve that a log
+// line of this one makes may have made the text meanwhile, and it stays the stream's one text.
 void makeText(DspFeatureHandle& stream) {
     const HostVector<FingerprintBlock*> blocks = blocksOf(stream);
     if (blocks.empty()) {
         require(stream.endFlags != 0, ZPSDK_DSP_NO_RESULT);
+        return;
+    }
+    char* text = nullptr;
+    requireOk(kDspInterface.retrieve(stream.session, blocks.data(), blocks.size(), &text));
+    if (stream.text == nullptr) {
+        stream.text = text;
     } else {
-        requireOk(
-            kDspInterface.retrieve(stream.session, blocks.data(), blocks.size(), &stream.text));
+        kDspInterface.free_output(text);
     }
 }
 

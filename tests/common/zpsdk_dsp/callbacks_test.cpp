@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/module.h"
@@ -225,6 +226,35 @@ TEST_F(CallingBack, LifecycleCallsFromTheLinesOfLifecycleCallsAnswerAtOnce) {
             EXPECT_EQ(zpsdk_host_start_count(), 0U);
         }
     }
+}
+
+// The text is made once, even where a retrieve from a line that the first one writes as it makes
+// the text (a counter's, not its own trace line) makes it first: both give that one text, and no
+// other is left behind.
+void reactToACounter(std::uint32_t /*line*/, const char* source, std::uint32_t /*category*/,
+                     zpsdk_result /*code*/, const char* /*format*/, ...) {
+    if (std::string_view(source) != "[api_trace]" && answers.empty()) {
+        answers.push_back(reaction());
+    }
+}
+
+TEST_F(CallingBack, ARetrieveFromInsideARetrieveGivesTheSameText) {
+    ASSERT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "QUOR-Q-3s-MQ", 11025, 16, 1, &stream),
+              ZPSDK_SUCCESS);
+    const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), 11025));
+    ASSERT_EQ(zpsdk_dsp_feature_audio_write(stream, pcm.data(), pcm.size(), nullptr),
+              ZPSDK_SUCCESS);
+    ASSERT_EQ(zpsdk_dsp_feature_end_of_write(stream), ZPSDK_SUCCESS);
+    const char* inner = nullptr;
+    reaction = [&] { return zpsdk_dsp_feature_retrieve_data(stream, nullptr, &inner); };
+    zpsdk_manager_log_callback = reactToACounter;
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_TRACE);
+    const char* outer = nullptr;
+    EXPECT_EQ(zpsdk_dsp_feature_retrieve_data(stream, nullptr, &outer), ZPSDK_SUCCESS);
+    EXPECT_EQ(answers, std::vector{ZPSDK_SUCCESS});
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(outer, inner);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
 }
 
 }  // namespace
