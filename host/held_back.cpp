@@ -56,4 +56,3 @@ void* host::freshMemory(std::size_t size, void* (*allocate)(std::size_t),
     }
     return memory;
 }
-

@@ -52,8 +52,8 @@ public:
         if constexpr (sizeof...(Arguments) <= 2 &&
                       (std::is_convertible_v<Arguments, const char*> && ...)) {
             if (count_ < lines_.size()) {
-                lines_[count_++] = {line, source, category, code, format, {arguments...},
-                                    sizeof...(Arguments)};
+                lines_[count_++] = {
+                    line, source, category, code, format, {arguments...}, sizeof...(Arguments)};
             }
         }
     }

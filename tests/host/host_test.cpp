@@ -91,9 +91,9 @@ TEST(Host, TwoReleasesOfOneAddressAtOnceKeepTheirOwnModulesInUse) {
     ASSERT_EQ(manager.register_module(0x44, "first", nullptr, &firstModule), ZPSDK_SUCCESS);
     ASSERT_EQ(manager.register_module(0x45, "second", nullptr, &secondModule), ZPSDK_SUCCESS);
     int object = 0;
-    ASSERT_EQ(handleManager().register_handle(firstModule, &object, kMagic,
-                                              releaseAgainForAnotherModule),
-              ZPSDK_SUCCESS);
+    ASSERT_EQ(
+        handleManager().register_handle(firstModule, &object, kMagic, releaseAgainForAnotherModule),
+        ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS);
     EXPECT_NE(firstInUseInside, 0U);
     EXPECT_EQ(manager.module_in_use(firstModule), 0U);

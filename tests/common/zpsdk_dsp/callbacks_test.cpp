@@ -143,9 +143,9 @@ void reactToBlock(void* userData, DspInterfaceHandle* /*session*/, FingerprintBl
     auto& watcher = *static_cast<BlockReaction*>(userData);
     watcher.table->free_block(block);
     if (watcher.answers.empty()) {
-        watcher.answers.push_back(watcher.forcing ? zpsdk_host_force_shutdown()
-                                                    : watcher.table->release_session(
-                                                          watcher.session));
+        watcher.answers.push_back(watcher.forcing
+                                      ? zpsdk_host_force_shutdown()
+                                      : watcher.table->release_session(watcher.session));
     }
 }
 
@@ -159,9 +159,8 @@ TEST_F(CallingBack, ASessionReleasedOrForcedDownFromItsOwnBlockCallbackOutlivesT
                                                     &watcher, &watcher.session),
                   ZPSDK_SUCCESS);
         std::uint8_t complete = 0;
-        EXPECT_EQ(
-            module->table->write_pcm(watcher.session, pcm.data(), pcm.size(), 0, &complete),
-            ZPSDK_SUCCESS);
+        EXPECT_EQ(module->table->write_pcm(watcher.session, pcm.data(), pcm.size(), 0, &complete),
+                  ZPSDK_SUCCESS);
         ASSERT_EQ(watcher.answers.size(), 1U) << "no block came during the write";
         EXPECT_EQ(watcher.answers[0], forcing ? kInUse : ZPSDK_SUCCESS);
         EXPECT_EQ(module->table->end_of_write(watcher.session, nullptr),
@@ -202,11 +201,11 @@ TEST_F(CallingBack, LifecycleCallsFromTheLinesOfLifecycleCallsAnswerAtOnce) {
     const std::function<zpsdk_result()> reactions[]{initialise, zpsdk_dsp_shutdown,
                                                     zpsdk_host_force_shutdown};
     const std::function<void()> lifecycles[]{
-        [&] { initialise(); },                      // the first, with its information line
-        [&] { initialise(), initialise(); },        // and one that counts
-        [] { zpsdk_dsp_initialize(nullptr); },      // with its error line
+        [&] { initialise(); },                        // the first, with its information line
+        [&] { initialise(), initialise(); },          // and one that counts
+        [] { zpsdk_dsp_initialize(nullptr); },        // with its error line
         [&] { initialise(), zpsdk_dsp_shutdown(); },  // the last, with its information line
-        [] { zpsdk_dsp_shutdown(); },               // one on a module that is down, an error
+        [] { zpsdk_dsp_shutdown(); },                 // one on a module that is down, an error
     };
     const std::vector<zpsdk_result> documented{ZPSDK_SUCCESS, kInUse, ZPSDK_DSP_START_FAILED,
                                                ZPSDK_DSP_NOT_INITIALIZED};

@@ -317,16 +317,16 @@ std::vector<std::pair<const char*, zpsdk_result>> answersOf(const zpsdk_dsp_inte
         {"create_pcm_session",
          kept.create_pcm_session(ZPSDK_DSP_ID_TVR5, 44100, ZPSDK_DSP_FORMAT_SIGNED_16, 2, 0,
                                  nullptr, nullptr, &session)},
-        {"create_frame_session", kept.create_frame_session(ZPSDK_DSP_ID_KELBRAND, 2, 1, 0, nullptr,
-                                                           nullptr, &session)},
+        {"create_frame_session",
+         kept.create_frame_session(ZPSDK_DSP_ID_KELBRAND, 2, 1, 0, nullptr, nullptr, &session)},
         // A null session is the module's to refuse, as an argument.
         {"write_pcm", kept.write_pcm(nullptr, data.data(), data.size(), 0, &flag)},
         {"write_frames", kept.write_frames(nullptr, data.data(), 1, 1, 0, &flag)},
         {"write", kept.write(nullptr, data.data(), data.size(), &flag)},
         {"end_of_write", kept.end_of_write(nullptr, &number)},
         {"info_by_key", kept.info_by_key(nullptr, ZPSDK_DSP_INFO_NAME, &text)},
-        {"block_fields", kept.block_fields(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr)},
+        {"block_fields",
+         kept.block_fields(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)},
         {"data_info_by_key", kept.data_info_by_key(nullptr, ZPSDK_DSP_DATAINFO_CLASS, &text)},
         {"block_info_by_key", kept.block_info_by_key(nullptr, "x", &text)},
         {"free_block", kept.free_block(nullptr)},
@@ -381,7 +381,7 @@ TEST_F(OtherThreads, AFailedStartUpClosesTheOfferWhateverIsOpeningMeanwhile) {
         kept = &table();
         DspInterfaceHandle* session = nullptr;
         EXPECT_EQ(kept->create_pcm_session(ZPSDK_DSP_ID_TVR5, 44100, ZPSDK_DSP_FORMAT_SIGNED_16, 2,
-                                          0, nullptr, nullptr, &session),
+                                           0, nullptr, nullptr, &session),
                   ZPSDK_HOST_NOT_INITIALIZED);
     }
     onLine = [&](std::string_view /*text*/, std::uint32_t /*category*/) { ++linesAfterwards; };

@@ -123,9 +123,9 @@ void* sometimesFailingAgain(void* memory, std::size_t size) {
     if (memory == nullptr) {
         return sometimesFailing(size);
     }
-    return failsNow() ? nullptr
-                      : withSize(std::realloc(static_cast<char*>(memory) - kHeader, size + kHeader),
-                                 size);
+    return failsNow()
+               ? nullptr
+               : withSize(std::realloc(static_cast<char*>(memory) - kHeader, size + kHeader), size);
 }
 
 void freeLate(void* memory) {
@@ -210,8 +210,8 @@ public:
         const void* data = nullptr;
         std::uint64_t size = 0;
         const char* text = nullptr;
-        check("block_fields", table.block_fields(block, &data, &size, nullptr, nullptr, nullptr,
-                                                 nullptr));
+        check("block_fields",
+              table.block_fields(block, &data, &size, nullptr, nullptr, nullptr, nullptr));
         check("block_info_by_key", table.block_info_by_key(block, "x", &text));
         check("free_block", table.free_block(block));
         if (!reacting_ && chance(8)) {
@@ -275,8 +275,8 @@ private:
     zpsdk_result timed(const char* what, Call call) {
         const auto start = Clock::now();
         const zpsdk_result code = check(what, call());
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() -
-                                                                                start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
         std::int64_t longest = shared->longestCallUs;
         while (took.count() > longest &&
                !shared->longestCallUs.compare_exchange_weak(longest, took.count())) {
@@ -333,7 +333,9 @@ private:
                     return zpsdk_dsp_feature_audio_write(any(streams_), piece, kPiece, &complete);
                 });
                 break;
-            case 5: timed("end", [&] { return zpsdk_dsp_feature_end_of_write(any(streams_)); }); break;
+            case 5:
+                timed("end", [&] { return zpsdk_dsp_feature_end_of_write(any(streams_)); });
+                break;
             case 6:
                 timed("retrieve_data", [&] {
                     return zpsdk_dsp_feature_retrieve_data(any(streams_), &number, &text);
@@ -377,9 +379,8 @@ private:
                 break;
             }
             case 13:
-                timed("write_pcm", [&] {
-                    return table.write_pcm(any(sessions_), piece, kPiece, 0, &complete);
-                });
+                timed("write_pcm",
+                      [&] { return table.write_pcm(any(sessions_), piece, kPiece, 0, &complete); });
                 break;
             case 14:
                 timed("write_frames", [&] {
@@ -552,8 +553,9 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     shared = &state;
     ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
     const void* table = nullptr;
-    ASSERT_EQ(zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &table),
-              ZPSDK_SUCCESS);
+    ASSERT_EQ(
+        zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &table),
+        ZPSDK_SUCCESS);
     state.table = static_cast<const zpsdk_dsp_interface*>(table);
     ASSERT_EQ(zpsdk_host_create_user(&state.user), ZPSDK_SUCCESS);
     DspFeatureHandle* stream = nullptr;
@@ -607,11 +609,12 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     freeAllWaiting();
     zpsdk_manager_log_callback = nullptr;
     std::ranges::fill(zpsdk_manager_log_flags, 0);
-    std::printf("%d rounds, %llu calls, %llu forced shutdowns that went through, longest call "
-                "%lld us\n",
-                round, static_cast<unsigned long long>(state.calls.load()),
-                static_cast<unsigned long long>(state.forcedDown.load()),
-                static_cast<long long>(state.longestCallUs.load()));
+    std::printf(
+        "%d rounds, %llu calls, %llu forced shutdowns that went through, longest call "
+        "%lld us\n",
+        round, static_cast<unsigned long long>(state.calls.load()),
+        static_cast<unsigned long long>(state.forcedDown.load()),
+        static_cast<long long>(state.longestCallUs.load()));
     EXPECT_LT(state.longestCallUs, std::chrono::microseconds(kLongestCall).count());
     EXPECT_EQ(zpsdk_manager_handle_release(state.user), ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_host_start_count(), 0U);
