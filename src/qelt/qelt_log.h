@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
 #include <cstdint>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -34,8 +36,8 @@ inline bool logEnabled(Package package, std::uint32_t category) {
 inline thread_local bool inLogCallback = false;
 
 // While one lives on a thread, the lines that the thread writes are kept, and written in their
-// order when it ends. Only lines whose arguments are all texts, at most two, are kept, and at most
-// a few; the module holds back only its start and stop lines and the errors of a start-up.
+// order when it ends. The module holds back only the lines of a start or a stop, a few, whose
+// arguments are numbers and texts that outlive them; beyond the first few, lines are lost.
 class HeldLines {
 public:
     HeldLines() : outer_(std::exchange(current, this)) {}
@@ -49,24 +51,34 @@ public:
     template <typename... Arguments>
     void keep(std::uint32_t line, const char* source, std::uint32_t category, ResultCode code,
               const char* format, Arguments... arguments) {
-        if constexpr (sizeof...(Arguments) <= 2 &&
-                      (std::is_convertible_v<Arguments, const char*> && ...)) {
-            if (count_ < lines_.size()) {
-                lines_[count_++] = {
-                    line, source, category, code, format, {arguments...}, sizeof...(Arguments)};
-            }
+        using Kept = std::tuple<Arguments...>;
+        static_assert((std::is_trivially_copyable_v<Arguments> && ...) &&
+                      std::is_trivially_destructible_v<Kept> && sizeof(Kept) <= kArgumentBytes);
+        if (count_ == lines_.size()) {
+            return;
         }
+        Line& kept = lines_[count_++];
+        kept = {line, source, category, code, format, [](const Line& each) {
+                    std::apply([&](auto... again) { each.write(again...); },
+                               *std::launder(reinterpret_cast<const Kept*>(each.arguments)));
+                }};
+        ::new (static_cast<void*>(kept.arguments)) Kept(arguments...);
     }
 
 private:
+    static constexpr std::size_t kArgumentBytes = 64;
+
     struct Line {
         std::uint32_t line;
         const char* source;
         std::uint32_t category;
         ResultCode code;
         const char* format;
-        std::array<const char*, 2> texts;
-        std::size_t textCount;
+        void (*replay)(const Line& line);
+        alignas(std::max_align_t) std::byte arguments[kArgumentBytes];
+
+        template <typename... Arguments>
+        void write(Arguments... again) const;
     };
 
     HeldLines* outer_;
@@ -106,23 +118,6 @@ void logLine(std::uint32_t line, const char* source, std::uint32_t category, Res
     }
 }
 
-inline HeldLines::~HeldLines() {
-    current = outer_;
-    for (const Line& each : std::span(lines_).first(count_)) {
-        const auto [first, second] = each.texts;
-        switch (each.textCount) {
-            case 0: logLine(each.line, each.source, each.category, each.code, each.format); break;
-            case 1:
-                logLine(each.line, each.source, each.category, each.code, each.format, first);
-                break;
-            default:
-                logLine(each.line, each.source, each.category, each.code, each.format, first,
-                        second);
-                break;
-        }
-    }
-}
-
 // Logs `code` if it is an error, and returns it.
 inline ResultCode report(const LogSource& source, ResultCode code,
                          std::uint32_t line = __builtin_LINE()) {
@@ -135,6 +130,18 @@ inline ResultCode report(const LogSource& source, ResultCode code,
 inline ResultCode report(const LogSource& source, Reason reason,
                          std::uint32_t line = __builtin_LINE()) {
     return report(source, source.error(reason), line);
+}
+
+template <typename... Arguments>
+void HeldLines::Line::write(Arguments... again) const {
+    logLine(line, source, category, code, format, again...);
+}
+
+inline HeldLines::~HeldLines() {
+    current = outer_;
+    for (const Line& each : std::span(lines_).first(count_)) {
+        each.replay(each);
+    }
 }
 
 }  // namespace zpsdk
