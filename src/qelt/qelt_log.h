@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstddef>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <tuple>
 #include <type_traits>
