@@ -12,6 +12,7 @@
 
 #include "support/module.h"
 #include "support/signals.h"
+#include "support/watchdog.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
@@ -51,6 +52,7 @@ protected:
         return zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 12345, 16, 2, &stream);
     }
 
+    const test::Watchdog watchdog{testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::optional<test::RunningModule> module{std::in_place};
     DspFeatureHandle* stream = nullptr;
 };

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/watchdog.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
@@ -37,25 +35,6 @@ public:
 
 private:
     std::atomic<bool> raised_{false};
-};
-
-// Ends the program where a test has not finished within its time: a deadlock has no other end.
-class Watchdog {
-public:
-    explicit Watchdog(const char* what)
-        : thread_([what](const std::stop_token& stop) {
-              std::mutex mutex;
-              std::unique_lock lock(mutex);
-              std::condition_variable_any().wait_for(lock, stop, std::chrono::seconds(60),
-                                                     [&] { return stop.stop_requested(); });
-              if (!stop.stop_requested()) {
-                  std::fprintf(stderr, "deadlock: %s\n", what);
-                  std::_Exit(1);
-              }
-          }) {}
-
-private:
-    std::jthread thread_;
 };
 
 // The log callback runs `onLine` on the thread that logs, with the line's text.
@@ -94,7 +73,7 @@ protected:
     }
 
     void* user = nullptr;
-    const Watchdog watchdog{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const test::Watchdog watchdog{testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 // The host's allocator, which stops the first allocation that this thread makes once it is armed
