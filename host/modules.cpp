@@ -60,13 +60,15 @@ zpsdk_result registerModule(uint32_t area, const char* /*name*/,
     return ZPSDK_SUCCESS;
 }
 
-// The module that this thread's forced shutdown is taking down, once the module has agreed.
+// The module that this thread's forced shutdown is asking to go down, until the module asks back.
 thread_local const Module* forcing = nullptr;
 
 // A module that a forced shutdown takes down asks once it has agreed to go down, and its handles
-// are released then, while it can still free what they hold.
+// are released then, while it can still free what they hold. Only that first question is the
+// forced shutdown's: a log line of the module may start it again and shut it down as usual.
 uint32_t moduleInUse(void* module) {
     if (module != nullptr && module == forcing) {
+        forcing = nullptr;
         host::releaseHandlesOf(module);
         return 0;
     }
@@ -189,6 +191,7 @@ zpsdk_result zpsdk_host_force_shutdown() {
         const zpsdk_shutdown_callback shutDown = module->load();
         const Module* outer = std::exchange(forcing, module);
         const zpsdk_result result = shutDown();
+        const bool asked = forcing != module;
         forcing = outer;
         if (result == kModuleDown) {
             continue;
@@ -196,8 +199,10 @@ zpsdk_result zpsdk_host_force_shutdown() {
         if (result != ZPSDK_SUCCESS) {
             return result;
         }
-        host::releaseHandlesOf(module);  // a module that did not ask
-        host::withdrawOffer(module);
+        if (!asked) {
+            host::releaseHandlesOf(module);
+            host::withdrawOffer(module);
+        }
     }
     return ZPSDK_SUCCESS;
 }

@@ -258,4 +258,27 @@ TEST_F(CallingBack, ARetrieveFromInsideARetrieveGivesTheSameText) {
     EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
 }
 
+// A log line of a forced shutdown that starts the module again: the new start is left alone, its
+// table works, and a stream that it opens lasts.
+TEST_F(CallingBack, AStartFromTheStopLineOfAForcedShutdownStaysUp) {
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_INFO);
+    onEveryLine = true;
+    bool started = false;
+    reaction = [&] {
+        if (!std::exchange(started, true)) {
+            EXPECT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+            EXPECT_EQ(zpsdk_dsp_feature_audio_begin(module->user, "TVR5", 44100, 16, 2, &stream),
+                      ZPSDK_SUCCESS);
+        }
+        return ZPSDK_SUCCESS;
+    };
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    onEveryLine = false;
+    ASSERT_TRUE(started);
+    std::uint32_t algorithms = 0;
+    EXPECT_EQ(module->table->alg_count(&algorithms), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_end_of_write(stream), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_feature_release(stream), ZPSDK_SUCCESS);
+}
+
 }  // namespace
