@@ -75,6 +75,8 @@ struct Shared {
     std::string reference;  // the text of the steady stream on one thread
     std::atomic<std::uint64_t> calls;
     std::atomic<std::uint64_t> forcedDown;  // forced shutdowns that took the module down
+    std::atomic<std::uint64_t> forcesBegun;
+    std::atomic<std::uint64_t> undisturbedStreams;
     std::atomic<std::uint64_t> initialisesBegun;
     std::atomic<int> initialisesUnderWay;
     std::atomic<std::int64_t> longestCallUs;
@@ -309,6 +311,7 @@ private:
                 break;
             case 2:
                 if (chance(3)) {
+                    ++shared->forcesBegun;
                     const zpsdk_result code = timed("force", zpsdk_host_force_shutdown);
                     if (code != ZPSDK_SUCCESS && code != kInUse) {
                         fault("a forced shutdown answered", code);
@@ -488,17 +491,19 @@ private:
             }
             held_ = 1;
         }
-        const std::uint64_t before = shared->forcedDown;
+        const std::uint64_t before = shared->forcesBegun;
         DspFeatureHandle* stream = nullptr;
         if (check("begin", zpsdk_dsp_feature_audio_begin(shared->user, "NanoQUOR-Q", 8000, 16, 1,
                                                          &stream)) != ZPSDK_SUCCESS) {
             return;
         }
         const std::string text = run(stream);
-        if (shared->forcedDown == before) {
-            check("release", zpsdk_dsp_feature_release(stream));
+        const bool undisturbed = shared->forcesBegun == before;
+        check("release", zpsdk_dsp_feature_release(stream));
+        if (undisturbed) {
+            ++shared->undisturbedStreams;
             if (text != shared->reference) {
-                fault("an undisturbed stream gave another result");
+                fault(("an undisturbed stream gave another result: " + text.substr(0, 40)).c_str());
             }
         }
     }
@@ -610,10 +615,11 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     zpsdk_manager_log_callback = nullptr;
     std::ranges::fill(zpsdk_manager_log_flags, 0);
     std::printf(
-        "%d rounds, %llu calls, %llu forced shutdowns that went through, longest call "
-        "%lld us\n",
+        "%d rounds, %llu calls, %llu forced shutdowns that went through, %llu undisturbed streams "
+        "compared, longest call %lld us\n",
         round, static_cast<unsigned long long>(state.calls.load()),
         static_cast<unsigned long long>(state.forcedDown.load()),
+        static_cast<unsigned long long>(state.undisturbedStreams.load()),
         static_cast<long long>(state.longestCallUs.load()));
     EXPECT_LT(state.longestCallUs, std::chrono::microseconds(kLongestCall).count());
     EXPECT_EQ(zpsdk_manager_handle_release(state.user), ZPSDK_SUCCESS);
