@@ -344,6 +344,7 @@ TEST(LastShutdown, ForcedShutdownsThatMeetTakeTheModuleDownOnce) {
         {
             std::latch start(kThreads);
             std::vector<std::jthread> forcing;
+            forcing.reserve(kThreads);
             for (zpsdk_result& answer : answers) {
                 forcing.emplace_back([&] {
                     start.arrive_and_wait();
