@@ -213,9 +213,10 @@ ResultCode zpsdk_dsp_intf_free_output(char* text) {
 }
 
 // Every function of the table is a call of the module. The table is offered from the middle of
-// the first initialise on, and until the module is up, or once it is down, a call from outside
-// answers that it is not initialised. What the module frees itself is freed whatever its state, so
-// that a stream or session released as the module goes down takes its blocks and texts with it.
+// the first initialise on, and until the module is up, or once it is down, it answers that it is
+// not initialised, from inside another call as well: that call may have begun after a shutdown
+// decided. What the module frees for itself goes on whatever its state, so that a stream or
+// session released as the module goes down takes its blocks and texts with it.
 template <auto Function>
 struct Call;
 
@@ -223,14 +224,24 @@ template <typename... Arguments, ResultCode (*Function)(Arguments...)>
 struct Call<Function> {
     static ResultCode whileUp(Arguments... arguments) {
         const ModuleCall call;
-        if (call.counts() && zpsdk_dsp_is_initialized() == 0) {
-            return report(kSource, ZPSDK_DSP_NOT_INITIALIZED);
-        }
-        return Function(arguments...);
+        return answer(true, arguments...);
+    }
+
+    static ResultCode freeing(Arguments... arguments) {
+        const ModuleCall call;
+        return answer(call.counts(), arguments...);
     }
 
     static ResultCode releasing(Arguments... arguments) {
         const ModuleCall call(ModuleCall::Entry::atOnce);
+        return Function(arguments...);
+    }
+
+private:
+    static ResultCode answer(bool onlyWhileUp, Arguments... arguments) {
+        if (onlyWhileUp && zpsdk_dsp_is_initialized() == 0) {
+            return report(kSource, ZPSDK_DSP_NOT_INITIALIZED);
+        }
         return Function(arguments...);
     }
 };
@@ -252,9 +263,9 @@ constinit const zpsdk_dsp_interface kDspInterface{
     .block_fields = Call<zpsdk_dsp_intf_block_fields>::whileUp,
     .data_info_by_key = Call<zpsdk_dsp_intf_data_info_by_key>::whileUp,
     .block_info_by_key = Call<zpsdk_dsp_intf_block_info_by_key>::whileUp,
-    .free_block = Call<zpsdk_dsp_intf_free_block>::whileUp,
+    .free_block = Call<zpsdk_dsp_intf_free_block>::freeing,
     .retrieve = Call<zpsdk_dsp_intf_retrieve>::whileUp,
-    .free_output = Call<zpsdk_dsp_intf_free_output>::whileUp,
+    .free_output = Call<zpsdk_dsp_intf_free_output>::freeing,
 };
 static_assert(sizeof kDspInterface == 136);
 

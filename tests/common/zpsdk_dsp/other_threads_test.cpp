@@ -414,4 +414,55 @@ TEST_F(OtherThreads, ADeleteCallbackDoesNotWaitForTheShutdownsQuestion) {
     EXPECT_TRUE(shutDown == ZPSDK_SUCCESS || shutDown == kInUse) << std::hex << shutDown;
 }
 
+// A forced shutdown that has decided and is about to release the module's handles, while another
+// thread's call begins and, from its trace line, writes to a session of the kept table. That call
+// began after the decision, so the write is refused as on a module that is down: it doesn't touch
+// a session that the forced shutdown is freeing.
+namespace decided {
+
+Signal asking;
+Signal written;
+
+const ManagerHandle kManager = [] {
+    ManagerHandle manager = *zpsdk_host_manager();
+    manager.module_in_use = [](void* module) {
+        asking.raise();
+        written.wait();
+        return zpsdk_host_manager()->module_in_use(module);
+    };
+    return manager;
+}();
+
+}  // namespace decided
+
+TEST_F(OtherThreads, ACallBegunAfterAForcedShutdownDecidedTouchesNothing) {
+    ASSERT_EQ(zpsdk_dsp_initialize(&decided::kManager), ZPSDK_SUCCESS);
+    const zpsdk_dsp_interface& kept = table();
+    DspInterfaceHandle* session = nullptr;
+    ASSERT_EQ(kept.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16, 1,
+                                      0, nullptr, nullptr, &session),
+              ZPSDK_SUCCESS);
+    const std::vector<unsigned char> pcm(1600);
+    zpsdk_result written = 0;
+    bool once = true;
+    onLine = [&](std::string_view text, std::uint32_t /*category*/) {
+        if (text == "zpsdk_dsp_feature_release" && std::exchange(once, false)) {
+            std::uint8_t complete = 0;
+            written = kept.write_pcm(session, pcm.data(), pcm.size(), 0, &complete);
+        }
+    };
+    zpsdk_result forced = 0;
+    {
+        const std::jthread forcing([&] { forced = zpsdk_host_force_shutdown(); });
+        decided::asking.wait();
+        zpsdk_dsp_feature_release(nullptr);
+        decided::written.raise();
+    }
+    onLine = nullptr;
+    EXPECT_EQ(forced, ZPSDK_SUCCESS);
+    EXPECT_FALSE(once);
+    EXPECT_EQ(written, ZPSDK_HOST_NOT_INITIALIZED);
+    EXPECT_EQ(kept.release_session(session), ZPSDK_HOST_UNKNOWN_HANDLE);
+}
+
 }  // namespace
