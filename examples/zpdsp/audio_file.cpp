@@ -123,6 +123,7 @@ void AudioFile::checkRead(bool atEnd) const {
             throw std::runtime_error(name_ +
                                      " holds several audio streams at once, and zpdsp analyses "
                                      "one stream only.");
+        case Failure::runsOn: failRunsOn();
     }
     if (const auto declared = decoder_->declaredFrames();
         atEnd && declared.has_value() && framesRead_ < *declared) {
@@ -142,6 +143,20 @@ void AudioFile::failChanged(std::string_view change, std::string_view only) cons
     std::ostringstream sentence;
     sentence << std::fixed << std::setprecision(1) << name_ << ' ' << change << " after "
              << secondsRead() << " s, and zpdsp analyses a stream " << only << " only.";
+    throw std::runtime_error(sentence.str());
+}
+
+// Where a WAV's audio goes on past the size that its header states. Above 4 GiB the sizes wrap,
+// which the size of a file tells, and a pipe doesn't.
+void AudioFile::failRunsOn() const {
+    std::ostringstream sentence;
+    sentence << std::fixed << std::setprecision(1) << name_ << " goes on past the " << secondsRead()
+             << " s that its WAV header gives, ";
+    if (input_->size()) {
+        sentence << "with bytes that begin no chunk.";
+    } else {
+        sentence << "as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name.";
+    }
     throw std::runtime_error(sentence.str());
 }
 

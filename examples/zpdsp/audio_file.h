@@ -41,6 +41,7 @@ private:
     void failIfUnreadable() const;
     [[noreturn]] void failChanged(std::string_view change, std::string_view only) const;
     [[noreturn]] void failDamaged() const;
+    [[noreturn]] void failRunsOn() const;
 
     std::string name_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;  // null for standard input

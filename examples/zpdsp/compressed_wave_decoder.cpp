@@ -313,9 +313,10 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
         const std::int64_t arrived = source_.dataBytes() / layout_.blockBytes * layout_.blockFrames;
         got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
         // The data is cut where it ends before its stated size, whatever the fact chunk says, or
-        // inside a block.
-        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) ||
-            source_.dataBytes() % layout_.blockBytes != 0) {
+        // inside a block: where the size is unsaid, a byte after data of odd size is its pad.
+        const std::int64_t partial = source_.dataBytes() % layout_.blockBytes;
+        const bool padded = !dataLeft_ && partial == 1 && source_.dataBytes() % 2 == 0;
+        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) || (partial != 0 && !padded)) {
             failure_ = Failure::damage;
         }
     }

@@ -23,6 +23,7 @@ enum class Failure {
     formatChange,    // a chained stream goes on at another rate or with other channels
     codecChange,     // a chained stream goes on in another codec
     severalStreams,  // the input holds more than one audio stream at once
+    runsOn,          // audio goes on past the size that the header states
 };
 
 class Decoder {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -9,11 +10,13 @@
 namespace example {
 namespace {
 
-// The data sizes that writers to a pipe leave where they can't know it, besides 0: FFmpeg's,
-// arecord's, and SoX's, which SoX cuts down to whole blocks. Any other size is the data's.
-constexpr std::uint32_t kFfmpegPlaceholder = 0xffff'ffff;
-constexpr std::uint32_t kArecordPlaceholder = 0x8000'0000;
-constexpr std::uint32_t kSoxPlaceholder = 0x7fff'f000;
+// Writers to a pipe can't know the data's size, and leave 0 or a placeholder near 2^31 or 2^32:
+// LAME and opusdec 0x7fffffff, oggdec 0x7fffffd3, SoX and espeak-ng 0x7ffff000 less part of a
+// block, arecord 0x80000000, FFmpeg 0xffffffff. A size within this reach of either is unsaid: a
+// real one lands there about once in 170,000, and by name it is taken where the file holds it all.
+constexpr std::int64_t kPlaceholderReach = 8 * 1024;
+constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
 // However many channels a header claims.
 constexpr std::size_t kMostBytesPerRead = 1 << 20;
@@ -39,9 +42,36 @@ struct Format {
     std::size_t sampleBytes;
 };
 
-bool isPlaceholder(std::uint32_t dataBytes, std::uint32_t blockBytes) {
-    return dataBytes == 0 || dataBytes == kFfmpegPlaceholder || dataBytes == kArecordPlaceholder ||
-           (blockBytes > 0 && dataBytes == kSoxPlaceholder - kSoxPlaceholder % blockBytes);
+bool isPlaceholder(std::uint32_t size) {
+    return size == 0 || std::abs(std::int64_t{size} - kTwoGiB) <= kPlaceholderReach ||
+           kFourGiB - size <= kPlaceholderReach;
+}
+
+// The bytes of data that a "data" chunk of that size holds, with the input at its start; none
+// where the size is unsaid. Above 4 GiB the size wraps, as SoX writes it: by name the file's
+// size tells how often, with a pad byte after data of odd size.
+std::optional<std::int64_t> dataBytes(const Input& input, std::uint32_t size) {
+    if (const auto file = input.size()) {
+        const std::int64_t rest = *file - input.position();
+        if (rest >= kFourGiB && (rest - size) % kFourGiB <= 1) {
+            return size + (rest - size) / kFourGiB * kFourGiB;
+        }
+        if (size != 0 && size <= rest) {
+            return size;
+        }
+    }
+    return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
+}
+
+// Whether the bytes that follow the data of a stated size are a chunk, or the end: not audio that
+// goes on, as that of a WAV above 4 GiB does through a pipe. A chunk's name is printable.
+bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
+    input.skip(static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes)) +
+               static_cast<std::size_t>(dataBytes % 2));
+    const auto next = input.peek(8);
+    return next.size() < 8 || std::all_of(next.begin(), next.begin() + 4, [](unsigned char byte) {
+               return byte >= 0x20 && byte <= 0x7e;
+           });
 }
 
 // Integers or floating point, in the block that their width gives; not compressed.
@@ -111,8 +141,12 @@ float toFloat(Encoding encoding, const unsigned char* bytes) {
 
 class WaveDecoder final : public Decoder {
 public:
-    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> declaredFrames)
-        : input_(input), format_(format), declaredFrames_(declaredFrames) {}
+    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> dataBytes)
+        : input_(input), format_(format), dataBytes_(dataBytes) {
+        if (dataBytes) {
+            declaredFrames_ = *dataBytes / static_cast<std::int64_t>(frameBytes());
+        }
+    }
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return format_.sampleRate; }
     [[nodiscard]] std::uint32_t channels() const override { return format_.channels; }
@@ -120,10 +154,18 @@ public:
         return declaredFrames_;
     }
 
-    // As many whole frames as have arrived, up to the declared end: what follows it is not audio.
-    // Where no end is declared, an input that ends inside a frame is cut.
+    // As many whole frames as have arrived, up to the declared end: what follows it is not audio,
+    // and must be a chunk. Where no end is declared, an input that ends inside a frame is cut, but
+    // for the byte that pads data of odd size.
     std::size_t read(std::span<std::int16_t> samples) override {
-        const std::size_t frameBytes = format_.sampleBytes * format_.channels;
+        const std::size_t frameBytes = this->frameBytes();
+        if (declaredFrames_ && framesRead_ == *declaredFrames_) {
+            if (!ended_ && !endsData(input_, *dataBytes_, frameBytes)) {
+                failure_ = Failure::runsOn;
+            }
+            ended_ = true;
+            return 0;
+        }
         std::size_t frames = std::min(samples.size() / format_.channels,
                                       std::max(kMostBytesPerRead / frameBytes, std::size_t{1}));
         if (declaredFrames_) {
@@ -133,7 +175,8 @@ public:
         while (held_ < frameBytes && frames > 0) {
             const std::size_t got = input_.read(std::span(bytes_).subspan(held_));
             if (got == 0) {
-                if (held_ > 0) {
+                const bool padded = held_ == 1 && framesRead_ * frameBytes % 2 == 1;
+                if (held_ > 0 && !padded) {
                     failure_ = Failure::damage;
                 }
                 return 0;
@@ -156,10 +199,14 @@ public:
     [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
+    [[nodiscard]] std::size_t frameBytes() const { return format_.sampleBytes * format_.channels; }
+
     Input& input_;
     Format format_;
     Failure failure_ = Failure::none;
+    std::optional<std::int64_t> dataBytes_;
     std::optional<std::int64_t> declaredFrames_;
+    bool ended_ = false;
     std::int64_t framesRead_ = 0;
     std::vector<unsigned char> bytes_;
     std::size_t held_ = 0;  // at the front of `bytes_`
@@ -167,25 +214,21 @@ private:
 
 // The data that follows, of the size that its chunk gives.
 std::unique_ptr<Decoder> openUncompressed(Input& input, const Format& format, std::uint32_t size) {
-    const std::size_t frameBytes = format.sampleBytes * format.channels;
-    const auto frames = static_cast<std::int64_t>(size / frameBytes);
-    return std::make_unique<WaveDecoder>(input, format,
-                                         isPlaceholder(size, static_cast<std::uint32_t>(frameBytes))
-                                             ? std::nullopt
-                                             : std::optional(frames));
+    return std::make_unique<WaveDecoder>(input, format, dataBytes(input, size));
 }
 
 std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned char> format,
                                         std::optional<std::uint32_t> factFrames,
                                         std::uint32_t size) {
-    const bool unsaid = isPlaceholder(size, littleEndian(format.subspan(12, 2)));
+    // Data above 4 GiB is beyond libsndfile, and decades of GSM.
+    const std::optional<std::int64_t> bytes = dataBytes(input, size);
     // SoX's fact count is one that its placeholder gives; with a size of 0 a count may be true,
     // and then tells of a cut.
-    if (unsaid && size != 0) {
+    if (!bytes && size != 0) {
         factFrames.reset();
     }
     return openCompressedWave(input, format, factFrames,
-                              unsaid ? std::nullopt : std::optional(size));
+                              bytes ? std::optional(size) : std::nullopt);
 }
 
 }  // namespace
