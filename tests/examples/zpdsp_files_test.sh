@@ -497,7 +497,7 @@ flipped.ogg NAME is damaged: read 16\.2 s\.$
 link-cut-4.ogg NAME is damaged: read 30\.0 s\.$
 link-cut-20.ogg NAME is damaged: read 30\.0 s\.$
 cut-chained.ogg NAME is damaged: read 4[45]\.[0-9] s\.$
-same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
+same-serial.ogg whole
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 codec-change.ogg NAME changes codec after 30\.0 s, and zpdsp analyses a stream in one codec only\.$
 side-by-side.ogg NAME holds several audio streams at once, and zpdsp analyses one stream only\.$
