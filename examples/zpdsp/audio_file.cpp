@@ -27,6 +27,21 @@ constexpr std::size_t kRiffHeaderBytes = 12;
 // What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
 constexpr int kMostDecimals = 6;
 
+// SoX reads WAV, FLAC and Ogg Vorbis; opusdec, flac and mpg123 the others.
+constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav"};
+constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
+                                 "opusdec --force-stereo IN OUT.wav"};
+constexpr Conversions kByFlac{"flac -d --ogg -c IN | sox -R - -r 44100 OUT.wav",
+                              "flac -d --ogg -c IN | sox -R - -c 2 OUT.wav"};
+constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN"};
+
+const Conversions& conversionsOf(const OggCodec& codec) {
+    if (codec.open == openOpus) {
+        return kByOpusdec;
+    }
+    return codec.open == openOggFlac ? kByFlac : kBySox;
+}
+
 // Tags that any format may carry in front, which say nothing of the audio.
 void skipId3(Input& input) {
     for (auto header = input.peek(kId3HeaderBytes);
@@ -70,19 +85,26 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     const auto head = input_->peek(kRiffHeaderBytes);
     std::unique_ptr<Decoder> decoder;
     bool known = true;
-    if (begins(head, "RIFF")) {
-        known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
-        decoder = openWave(*input_);
-    } else if (begins(head, "fLaC")) {
-        decoder = openFlac(*input_);
-    } else if (begins(head, "OggS")) {
-        const OggCodec* codec = oggCodecAhead(*input_);
-        known = codec != nullptr;
-        decoder = known ? codec->open(*input_) : nullptr;
-    } else {
-        // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
-        known = false;
-        decoder = openMp3(*input_);
+    conversions_ = &kBySox;
+    try {
+        if (begins(head, "RIFF")) {
+            known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
+            decoder = openWave(*input_);
+        } else if (begins(head, "fLaC")) {
+            decoder = openFlac(*input_);
+        } else if (begins(head, "OggS")) {
+            const OggCodec* codec = oggCodecAhead(*input_);
+            known = codec != nullptr;
+            conversions_ = known ? &conversionsOf(*codec) : conversions_;
+            decoder = known ? codec->open(*input_) : nullptr;
+        } else {
+            // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
+            known = false;
+            conversions_ = &kByMpg123;
+            decoder = openMp3(*input_);
+        }
+    } catch (const Unsupported& format) {
+        throw std::runtime_error(name_ + " " + format.what());
     }
     if (decoder != nullptr) {
         return decoder;

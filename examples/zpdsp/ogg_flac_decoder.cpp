@@ -84,13 +84,12 @@ public:
 
 private:
     std::unique_ptr<Decoder> openLink() {
-        int serial = 0;
-        const OggCodec* codec = oggCodecAhead(raw_, &serial);
-        if (codec == nullptr || codec->open != openOggFlac) {
+        const OggAudioAhead audio = oggAudioAhead(raw_);
+        if (audio.codec == nullptr || audio.codec->open != openOggFlac) {
             return nullptr;
         }
-        return openFlacStream(std::make_unique<LinkSource>(input_, raw_, serial),
-                              FlacContainer::ogg, serial);
+        return openFlacStream(std::make_unique<LinkSource>(input_, raw_, audio.serial),
+                              FlacContainer::ogg, audio.serial);
     }
 
     // After a link's audio stream has ended, and the pages of its other streams: whether another

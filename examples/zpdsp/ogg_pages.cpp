@@ -64,24 +64,21 @@ int serialOf(std::span<const unsigned char> page) {
     return static_cast<int>(littleEndian(page.subspan(kSerialAt, 4)));
 }
 
-const OggCodec* oggCodecAhead(Input& input, int* serial) {
+OggAudioAhead oggAudioAhead(Input& input) {
     std::size_t offset = 0;
     for (int index = 0; index < kMostLeadingPages; ++index) {
         const auto page = oggPageAt(input, offset);
         if (page.empty() || !beginsStream(page)) {
-            return nullptr;
+            return {};
         }
         // A page that begins a stream holds its first packet alone.
-        if (const OggCodec* codec =
-                codecOf(page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]))) {
-            if (serial != nullptr) {
-                *serial = serialOf(page);
-            }
-            return codec;
+        const auto packet = page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]);
+        if (const OggCodec* codec = codecOf(packet)) {
+            return {codec, serialOf(page), packet};
         }
         offset += page.size();
     }
-    return nullptr;
+    return {};
 }
 
 OggInput::OggInput(Input& input, bool renumbers) : input_(input), renumbers_(renumbers) {

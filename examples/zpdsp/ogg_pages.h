@@ -33,10 +33,19 @@ inline constexpr std::array kOggCodecs{
     OggCodec{"\177FLAC", openOggFlac},
 };
 
-// The codec of the first audio stream of the Ogg link at the head of the input, past any other
-// streams, such as a skeleton, that begin with it; null where it begins with none that is read.
-// Its serial number goes to `serial` where that is given.
-const OggCodec* oggCodecAhead(Input& input, int* serial = nullptr);
+// The first audio stream of the Ogg link at the head of the input, past any other streams, such
+// as a skeleton, that begin with it: its codec, null where the link begins with none that is read;
+// its serial number; and its first packet, which stays valid until the input is read.
+struct OggAudioAhead {
+    const OggCodec* codec = nullptr;
+    int serial = 0;
+    std::span<const unsigned char> head;
+};
+OggAudioAhead oggAudioAhead(Input& input);
+
+inline const OggCodec* oggCodecAhead(Input& input) {
+    return oggAudioAhead(input).codec;
+}
 
 // The serial number of a page.
 int serialOf(std::span<const unsigned char> page);
