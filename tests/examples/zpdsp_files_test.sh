@@ -1,167 +1,20 @@
 #!/usr/bin/env bash
-# usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS
-# Makes its audio with SoX, LAME, opusenc and flac: files whole, cut and damaged, for every format
-# zpdsp reads.
+# usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS AUDIO PART
+# Makes its audio with SoX, LAME, opusenc, flac and the other tools that write it, once, into the
+# folder AUDIO (PART make): files whole, cut and damaged, for every format zpdsp reads. Each other
+# PART checks some of them, in a folder of its own, so that the parts run side by side.
 set -euo pipefail
 zpdsp=$1
 decoder_allocations=$2
+audio=$3
+part=$4
 source "$(dirname "$0")/zpdsp_common.sh"
-cd "$(mktemp -d)"
-trap 'rm -r "$PWD"' EXIT
 
 # cut FILE PART WHOLE: keeps that part of the bytes, as an interrupted copy would.
 cut() {
-    head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
+    head -c $(($(stat -L -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
 }
 
-command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
-    command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
-
-algorithms=()
-while read -r name rest; do
-    [[ $rest == *none ]] || algorithms+=("$name")
-done < <("$zpdsp" --list | sed '1d; /^$/,$d')
-
-# Thirty seconds of stereo sound, in every format, whole and damaged.
-sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
-sox -R song.wav song.flac
-sox -R song.wav song.ogg
-lame --quiet -b 128 song.wav song.mp3
-lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
-perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.ogg >flipped.ogg
-cut song.wav 1 3
-cut song.flac 1 2
-cut song.ogg 1 2
-cut song.mp3 1 2
-cut tagged.mp3 1 2
-
-for file in song.wav song.flac song.ogg song.mp3; do
-    for name in "${algorithms[@]}"; do
-        prints . "$name" "$file"
-    done
-done
-
-# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
-# come as the audio is read, and the sentence ends them.
-damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
-for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        if [[ $name == ACR ]]; then
-            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
-            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
-                fail "zpdsp $name $file: $(cat out)"
-        else
-            refuses "^zpdsp: $file " "$name" "$file"
-            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
-        fi
-    done
-done
-# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
-perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
-cut unsaid.flac 1 2
-prints . NanoQUOR-Q unsaid.flac
-refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
-# Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
-# bytes after the last whole frame tell of a cut.
-perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
-cut bare.flac 1 2
-refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
-refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
-refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
-
-# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
-# whole files of all kinds give no warning. The first begins with near silence, whose small
-# frames make the estimate too large.
-sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
-sox -R song.wav excerpt.wav trim 0 7.3
-while read -r wave options; do
-    for tag in "" -t; do
-        # shellcheck disable=SC2086
-        lame --quiet $tag $options "$wave" mp3.mp3
-        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
-            fail "lame $tag $options $wave: $(cat err)"
-    done
-done <<'EOF'
-quiet-start.wav -V 0
-quiet-start.wav -b 320
-song.wav -b 128
-song.wav -V 2
-song.wav --abr 96
-song.wav -V 6 --resample 22.05
-song.wav -b 24 --resample 8 -m m
-excerpt.wav -b 64
-excerpt.wav -V 4 --add-id3v2 --tt Excerpt
-EOF
-
-# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
-# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
-# LAME tag says how many to leave out.
-duration() {
-    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
-}
-lame --quiet -V 2 -t song.wav untagged.mp3
-lame --quiet --decode untagged.mp3 decoded.wav
-sox decoded.wav delayed.wav pad 529s
-[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
-    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
-
-# A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
-    substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
-    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
-cut vbri.mp3 1 2
-prints . NanoQUOR-Q vbri.mp3
-refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
-
-# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
-# a tag it doesn't know, such as APE's, may follow.
-{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
-refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
-{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
-prints . NanoQUOR-Q ape.mp3
-
-# Standard input is read as it arrives, with the same results as the file.
-for file in song.wav tagged.mp3 untagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        cat "$file" | "$zpdsp" "$name" - | timeless >piped
-        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
-    done
-done
-cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
-    fail "QUOR-Q-3s-MQ differs for piped song.ogg"
-refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
-    QUOR-R - < <(echo text)
-for file in song.flac tagged.mp3; do
-    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
-        fail "QUOR-Q-3s-MQ differs for $file as standard input"
-done
-
-# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
-    substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
-prints . QUOR-R - < <(cat unknown-length.wav)
-prints . QUOR-R unknown-length.wav
-
-# On a pipe that stays open, the classes appear as their audio comes.
-mkfifo live
-for file in song.wav song.flac song.ogg tagged.mp3; do
-    "$zpdsp" ACR - <live >out &
-    exec 3>live
-    cat "$file" >&3
-    # As long as a slow build needs, while zpdsp runs.
-    for ((tenths = 0; tenths < 3000; tenths++)); do
-        [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
-        sleep 0.1
-    done
-    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
-    exec 3>&-
-    wait $!
-done
 
 # What the perl programs below that write Ogg pages share: `page_crc`, the CRC-32 that a page
 # holds (polynomial 0x04c11db7, most significant bit first, from 0) of its bytes with that field at
@@ -219,6 +72,127 @@ side_by_side() {
             print shift @first // "", shift @second // "" while @first || @second }' "$1" "$2"
 }
 
+
+duration() {
+    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
+}
+
+# Standard input is read from the bytes that have come, however few: the first writes of a pipe
+# may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
+# (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
+trickle() {
+    perl -e 'open(my $file, "<", shift) or die; local $/; my $bytes = <$file>; my $held = "\0" x 4;
+        for my $byte (substr($bytes, 0, 1, ""), substr($bytes, 0, 1, "")) {
+            syswrite(STDOUT, $byte) or die "write: $!";
+            do { select(undef, undef, undef, 0.01); ioctl(STDOUT, 0x541B, $held) or die $! }
+                while unpack("L", $held) > 0;
+        }
+        print $bytes' "$1"
+}
+
+# What the common decoders and recorders write, each layout to a file, whose size they then know,
+# and to a pipe: `writers` names each, and whether the pipe's output states its size.
+make_writers() {
+    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 10 sine 200-3000 pinknoise vol 0.5
+    sox -R tone.wav -c 1 tone-mono.wav
+    sox -R tone.wav -r 8000 -c 1 tone-8k.wav
+    lame --quiet tone.wav tone.mp3
+    lame --quiet -m m tone-mono.wav tone-mono.mp3
+    opusenc --quiet tone.wav tone.opus
+    opusenc --quiet tone-mono.wav tone-mono.opus
+    oggenc -Q tone.wav -o tone.ogg
+    oggenc -Q tone-mono.wav -o tone-mono.ogg
+    sox -R tone.wav tone.flac
+    sox -R tone.wav -b 24 tone-24.flac
+    sox -R tone-mono.wav tone-mono.flac
+    # FLAC that states no length, as FFmpeg writes it to a pipe.
+    ffmpeg -v error -i tone.wav -f flac - | cat >tone-unsaid.flac
+    sox -R tone.wav -t raw tone.raw
+    sox -R tone-8k.wav -t raw tone-8k.raw
+    : >writers
+    local name states to_file to_pipe
+    while IFS='|' read -r name states to_file to_pipe; do
+        bash -c "${to_file//OUT/writer-$name.wav}" </dev/null 2>/dev/null
+        bash -c "$to_pipe" </dev/null >"pipe-$name.wav" 2>/dev/null
+        echo "$name $states" >>writers
+    done <<'EOF'
+lame|unsaid|lame --quiet --decode tone.mp3 OUT|lame --quiet --decode tone.mp3 - | cat
+lame-mono|unsaid|lame --quiet --decode tone-mono.mp3 OUT|lame --quiet --decode tone-mono.mp3 - | cat
+mpg123|unsaid|mpg123 -q -w OUT tone.mp3|mpg123 -q -w - tone.mp3 | cat
+mpg123-mono|unsaid|mpg123 -q -w OUT tone-mono.mp3|mpg123 -q -w - tone-mono.mp3 | cat
+opusdec|unsaid|opusdec --quiet tone.opus OUT|opusdec --quiet --force-wav tone.opus - | cat
+opusdec-mono|unsaid|opusdec --quiet tone-mono.opus OUT|opusdec --quiet --force-wav tone-mono.opus - | cat
+opusdec-44100|unsaid|opusdec --quiet --rate 44100 tone.opus OUT|opusdec --quiet --rate 44100 --force-wav tone.opus - | cat
+oggdec|unsaid|oggdec -Q -o OUT tone.ogg|cat tone.ogg | oggdec -Q -o - - | cat
+oggdec-mono|unsaid|oggdec -Q -o OUT tone-mono.ogg|cat tone-mono.ogg | oggdec -Q -o - - | cat
+oggdec-8|unsaid|oggdec -Q -b 8 -o OUT tone.ogg|cat tone.ogg | oggdec -Q -b 8 -o - - | cat
+flac|stated|flac -s -d -o OUT tone.flac|flac -s -d -c tone.flac | cat
+flac-24|stated|flac -s -d -o OUT tone-24.flac|flac -s -d -c tone-24.flac | cat
+flac-mono|stated|flac -s -d -o OUT tone-mono.flac|flac -s -d -c tone-mono.flac | cat
+flac-unsaid|unsaid|flac -s -d -o OUT tone-unsaid.flac|flac -s -d -c tone-unsaid.flac | cat
+sox|unsaid|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t wav - | cat
+sox-8|unsaid|sox -R tone.wav -b 8 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 8 -t wav - | cat
+sox-24-mono|unsaid|sox -R tone.wav -b 24 -c 1 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 24 -c 1 -t wav - | cat
+sox-ulaw|unsaid|sox -R tone.wav -e u-law OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e u-law -t wav - | cat
+sox-ima|unsaid|sox -R tone.wav -e ima-adpcm OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e ima-adpcm -t wav - | cat
+sox-ms|unsaid|sox -R tone.wav -e ms-adpcm OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e ms-adpcm -t wav - | cat
+sox-gsm|unsaid|sox -R tone-8k.wav -e gsm-full-rate OUT|cat tone-8k.raw | sox -R -t raw -r 8000 -c 1 -b 16 -e signed - -e gsm-full-rate -t wav - | cat
+sox-known|stated|sox -R tone.wav OUT|sox -R tone.wav -t wav - | cat
+ffmpeg|unsaid|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f wav - | cat
+ffmpeg-u8-mono|unsaid|ffmpeg -v error -i tone.wav -ac 1 -c:a pcm_u8 OUT|ffmpeg -v error -i tone.wav -ac 1 -c:a pcm_u8 -f wav - | cat
+ffmpeg-24|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_s24le OUT|ffmpeg -v error -i tone.wav -c:a pcm_s24le -f wav - | cat
+ffmpeg-f32|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_f32le OUT|ffmpeg -v error -i tone.wav -c:a pcm_f32le -f wav - | cat
+ffmpeg-alaw|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_alaw OUT|ffmpeg -v error -i tone.wav -c:a pcm_alaw -f wav - | cat
+ffmpeg-ima|unsaid|ffmpeg -v error -i tone.wav -c:a adpcm_ima_wav OUT|ffmpeg -v error -i tone.wav -c:a adpcm_ima_wav -f wav - | cat
+ffmpeg-ms|unsaid|ffmpeg -v error -i tone.wav -c:a adpcm_ms OUT|ffmpeg -v error -i tone.wav -c:a adpcm_ms -f wav - | cat
+ffmpeg-gsm|unsaid|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms OUT|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms -f wav - | cat
+arecord|stated|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav - | cat
+arecord-u8-mono|stated|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 OUT|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 -t wav - | cat
+arecord-24|stated|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 OUT|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 -t wav - | cat
+espeak-ng|unsaid|espeak-ng -w OUT "Tests made by the tools themselves."|espeak-ng --stdout "Tests made by the tools themselves." | cat
+EOF
+}
+
+make_audio() {
+    make_writers
+# Thirty seconds of stereo sound, in every format, whole and damaged.
+sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
+sox -R song.wav song.flac
+sox -R song.wav song.ogg
+lame --quiet -b 128 song.wav song.mp3
+lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
+perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+    song.ogg >flipped.ogg
+cut song.wav 1 3
+cut song.flac 1 2
+cut song.ogg 1 2
+cut song.mp3 1 2
+cut tagged.mp3 1 2
+
+# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
+perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
+    vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+cut unsaid.flac 1 2
+# Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
+# bytes after the last whole frame tell of a cut.
+perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
+    vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
+cut bare.flac 1 2
+lame --quiet -V 2 -t song.wav untagged.mp3
+lame --quiet --decode untagged.mp3 decoded.wav
+sox decoded.wav delayed.wav pad 529s
+# A VBRI frame (an Info frame rewritten here) declares the length too.
+perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
+    substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
+cut vbri.mp3 1 2
+# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
+# a tag it doesn't know, such as APE's, may follow.
+{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
+{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
+# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
+perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+    substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
 # A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
 # and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
 # gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
@@ -232,7 +206,7 @@ cat song.ogg second-mono.ogg >rechained.ogg
 cat song.ogg song.ogg >same-serial.ogg
 # Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
 chain_cut() {
-    head -c $(($(stat -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
+    head -c $(($(stat -L -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
 }
 for bytes in 4 20; do
     chain_cut chained.ogg song.ogg $bytes
@@ -284,14 +258,14 @@ flac --silent --ogg --serial-number=7 -o second.oga song.wav
 flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
 cat song.oga second.oga >chained.oga
 cat song.oga mono.oga >rechained.oga
-head -c $(($(stat -c %s song.oga) + 4)) chained.oga >link-cut.oga
+head -c $(($(stat -L -c %s song.oga) + 4)) chained.oga >link-cut.oga
 cat song.oga mono.ogg >vorbis-link.oga
 cut song.oga 1 2
 perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
 # Streaming writers leave the data size at 0.
 perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
     substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
-head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
+head -c $(($(stat -L -c %s song.wav) - 1)) song.wav >short.wav
 # A file that ends inside its RIFF header; and files that end inside the headers that follow.
 head -c 6 song.wav >riff-only.wav
 head -c 30 song.wav >header-cut.wav
@@ -409,6 +383,252 @@ for file in song.wav song.flac song.ogg song.opus song.mp3; do
     id3_footer "$file" >"footer-$file"
 done
 
+}
+
+check_algorithms() {
+algorithms=()
+while read -r name rest; do
+    [[ $rest == *none ]] || algorithms+=("$name")
+done < <("$zpdsp" --list | sed '1d; /^$/,$d')
+
+for file in song.wav song.flac song.ogg song.mp3; do
+    for name in "${algorithms[@]}"; do
+        prints . "$name" "$file"
+    done
+done
+
+# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
+# come as the audio is read, and the sentence ends them.
+damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
+for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
+    for name in "${algorithms[@]}"; do
+        if [[ $name == ACR ]]; then
+            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
+            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
+                fail "zpdsp $name $file: $(cat out)"
+        else
+            refuses "^zpdsp: $file " "$name" "$file"
+            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
+        fi
+    done
+done
+
+# Standard input is read as it arrives, with the same results as the file.
+for file in song.wav tagged.mp3 untagged.mp3; do
+    for name in "${algorithms[@]}"; do
+        cat "$file" | "$zpdsp" "$name" - | timeless >piped
+        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
+    done
+done
+cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
+    fail "QUOR-Q-3s-MQ differs for piped song.ogg"
+refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
+refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
+refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
+    QUOR-R - < <(echo text)
+for file in song.flac tagged.mp3; do
+    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
+        fail "QUOR-Q-3s-MQ differs for $file as standard input"
+done
+
+# On a pipe that stays open, the classes appear as their audio comes.
+mkfifo live
+for file in song.wav song.flac song.ogg tagged.mp3; do
+    "$zpdsp" ACR - <live >out &
+    exec 3>live
+    cat "$file" >&3
+    # As long as a slow build needs, while zpdsp runs.
+    for ((tenths = 0; tenths < 3000; tenths++)); do
+        [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
+    exec 3>&-
+    wait $!
+done
+}
+
+check_readers() {
+prints . NanoQUOR-Q unsaid.flac
+refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
+refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
+refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
+refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
+
+# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
+# whole files of all kinds give no warning. The first begins with near silence, whose small
+# frames make the estimate too large.
+sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
+sox -R song.wav excerpt.wav trim 0 7.3
+while read -r wave options; do
+    for tag in "" -t; do
+        # shellcheck disable=SC2086
+        lame --quiet $tag $options "$wave" mp3.mp3
+        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
+            fail "lame $tag $options $wave: $(cat err)"
+    done
+done <<'EOF'
+quiet-start.wav -V 0
+quiet-start.wav -b 320
+song.wav -b 128
+song.wav -V 2
+song.wav --abr 96
+song.wav -V 6 --resample 22.05
+song.wav -b 24 --resample 8 -m m
+excerpt.wav -b 64
+excerpt.wav -V 4 --add-id3v2 --tt Excerpt
+EOF
+
+# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
+# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
+# LAME tag says how many to leave out.
+[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
+    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
+
+prints . NanoQUOR-Q vbri.mp3
+refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
+
+refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
+prints . NanoQUOR-Q ape.mp3
+
+prints . QUOR-R - < <(cat unknown-length.wav)
+prints . QUOR-R unknown-length.wav
+
+# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
+# frame.
+for file in song.wav song.flac song.ogg song.opus song.mp3; do
+    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
+        fail "footer-$file differs from $file"
+done
+"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
+    fail "id3-zeros.mp3 differs from song.mp3"
+for skipped in 1 100 416; do
+    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
+        fail "capture-$skipped.mp3 is not read from its first whole frame"
+done
+
+trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
+"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
+trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+    fail "NanoQUOR-Q differs for song.flac in pieces"
+
+# A socket, as inetd and systemd give one, is read as a pipe is.
+from_socket() {
+    perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
+            or die "socketpair: $!";
+        if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
+            print {$ours} <$file>; exit }
+        close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
+        "$1" "$zpdsp" NanoQUOR-Q -
+}
+from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
+from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+    fail "NanoQUOR-Q differs for song.flac on a socket"
+
+# Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
+for file in chained.ogg chained.opus chained.oga; do
+    [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
+done
+[[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
+    fail "size-zero.wav lasts $(duration size-zero.wav)"
+[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
+    fail "free.mp3 lasts $(duration free.mp3)"
+
+# Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
+for format in ogg opus; do
+    "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
+        fail "skeleton.$format gives another result than song.$format"
+done
+
+# A WAV's data is read as such, whatever chunks come before or after it and however it is
+# written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
+# file.
+sox -R song.wav -b 8 eight.wav
+sox eight.wav -b 16 widened.wav
+same() {
+    "$zpdsp" "$1" "$2" | timeless >first
+    "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
+}
+for name in NanoQUOR-Q TVR5 FEXModule; do
+    for file in odd-chunk.wav chunk-after.wav; do
+        same "$name" "$file" song.wav
+    done
+    same "$name" eight.wav widened.wav
+done
+for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
+    same NanoQUOR-Q "piped-$file" "$file"
+done
+
+# The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
+sox -R song.wav short-song.wav trim 0 20.3
+for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
+    # shellcheck disable=SC2086
+    sox -R short-song.wav $options padded.wav
+    lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
+    [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
+done
+
+# At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
+sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
+head -c $(($(stat -L -c %s fast.wav) - 2)) fast.wav >short-fast.wav
+refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+    Tessimo-Q short-fast.wav
+refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+    Tessimo-Q - < <(cat short-fast.wav)
+
+# A decoder's library gets its own error where a callback of ours runs out of memory, and the
+# failure is thrown again once the library has returned.
+"$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga song.ogg \
+    skeleton.ogg song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
+    fail "a failed allocation was not reported as such"
+}
+
+# Each writer's output is read whole by name and through a pipe, with the result of its file, and
+# a few also in pieces. A cut inside the headers, or inside a frame or a block, is damaged; so is
+# one at a frame's boundary where the size is stated; where it is unsaid, such a cut reads as a
+# shorter whole, as the README says. Where a frame is one byte, as in 8-bit mono, and the size is
+# unsaid, no cut inside the data can tell.
+check_writers() {
+    local name states data frame size whole
+    while read -r name states; do
+        for file in "writer-$name.wav" "pipe-$name.wav"; do
+            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
+                fail "$file by name: $(cat err)"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "$file through a pipe differs from $file by name: $(cat err)"
+        done
+        # What arecord records from its null device is what its memory held.
+        [[ $name == arecord* ]] || "$zpdsp" NanoQUOR-Q "writer-$name.wav" | cmp -s - named ||
+            fail "pipe-$name.wav differs from writer-$name.wav"
+        # The offset of the data, and the bytes of a frame or a block.
+        read -r data frame < <(perl -0777 -ne '/fmt /g or die "no fmt chunk";
+            my $align = unpack("v", substr($_, pos() + 16, 2));
+            /data/g or die "no data chunk"; print pos() + 4, " $align\n"' "pipe-$name.wav")
+        size=$(stat -L -c %s "pipe-$name.wav")
+        whole=$(((size - data) / frame / 4 * 2))
+        head -c 30 "pipe-$name.wav" >cut-header.wav
+        refuses '^zpdsp: standard input is damaged: read 0\.0 s' NanoQUOR-Q - < <(cat cut-header.wav)
+        head -c $((data + whole * frame)) "pipe-$name.wav" >cut-boundary.wav
+        head -c $((data + whole * frame + 1)) "pipe-$name.wav" >cut-inside.wav
+        if [[ $states == stated ]]; then
+            refuses '^zpdsp: standard input is damaged: read [0-9.]* s of [0-9.]* s\.$' \
+                NanoQUOR-Q - < <(cat cut-boundary.wav)
+        else
+            cat cut-boundary.wav | "$zpdsp" NanoQUOR-Q - >/dev/null 2>err ||
+                fail "pipe-$name.wav cut at a boundary: $(cat err)"
+        fi
+        if ((frame > 1)); then
+            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-inside.wav)
+            refuses '^zpdsp: cut-inside.wav is damaged: read [0-9.]* s' NanoQUOR-Q cut-inside.wav
+        fi
+    done <writers
+    for name in lame oggdec ffmpeg-24 sox-gsm; do
+        trickle "pipe-$name.wav" | "$zpdsp" NanoQUOR-Q - |
+            cmp - <("$zpdsp" NanoQUOR-Q "writer-$name.wav") || fail "pipe-$name.wav in pieces differs"
+    done
+}
+
+check_table() {
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
 while read -r file sentence; do
     if [[ $sentence == whole ]]; then
@@ -453,7 +673,7 @@ piped-sox-24.wav whole
 piped-sox-ulaw.wav whole
 piped-sox-ima.wav whole
 piped-sox-gsm.wav whole
-mpeg.wav $refused
+mpeg.wav NAME is a WAV of MPEG audio, which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT\.wav$
 riff-only.wav $refused
 header-cut.wav NAME is damaged: read 0\.0 s\.$
 frame-cut.wav NAME is damaged: read 30\.0 s\.$
@@ -545,64 +765,9 @@ song.voc $refused
 song.raw $refused
 EOF
 
-# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
-# frame.
-for file in song.wav song.flac song.ogg song.opus song.mp3; do
-    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
-        fail "footer-$file differs from $file"
-done
-"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
-    fail "id3-zeros.mp3 differs from song.mp3"
-for skipped in 1 100 416; do
-    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
-        fail "capture-$skipped.mp3 is not read from its first whole frame"
-done
-
-# Standard input is read from the bytes that have come, however few: the first writes of a pipe
-# may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
-# (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
-trickle() {
-    perl -e 'open(my $file, "<", shift) or die; local $/; my $bytes = <$file>; my $held = "\0" x 4;
-        for my $byte (substr($bytes, 0, 1, ""), substr($bytes, 0, 1, "")) {
-            syswrite(STDOUT, $byte) or die "write: $!";
-            do { select(undef, undef, undef, 0.01); ioctl(STDOUT, 0x541B, $held) or die $! }
-                while unpack("L", $held) > 0;
-        }
-        print $bytes' "$1"
 }
-trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
-"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
-trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac in pieces"
 
-# A socket, as inetd and systemd give one, is read as a pipe is.
-from_socket() {
-    perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
-            or die "socketpair: $!";
-        if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
-            print {$ours} <$file>; exit }
-        close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
-        "$1" "$zpdsp" NanoQUOR-Q -
-}
-from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
-from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac on a socket"
-
-# Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
-for file in chained.ogg chained.opus chained.oga; do
-    [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
-done
-[[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
-    fail "size-zero.wav lasts $(duration size-zero.wav)"
-[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
-    fail "free.mp3 lasts $(duration free.mp3)"
-
-# Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
-for format in ogg opus; do
-    "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
-        fail "skeleton.$format gives another result than song.$format"
-done
-
+check_memory() {
 # The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
 # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
 # 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
@@ -622,44 +787,22 @@ most_resident 400000
 ((kilobytes < few + 8000)) ||
     fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
-# A WAV's data is read as such, whatever chunks come before or after it and however it is
-# written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
-# file.
-sox -R song.wav -b 8 eight.wav
-sox eight.wav -b 16 widened.wav
-same() {
-    "$zpdsp" "$1" "$2" | timeless >first
-    "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
 }
-for name in NanoQUOR-Q TVR5 FEXModule; do
-    for file in odd-chunk.wav chunk-after.wav; do
-        same "$name" "$file" song.wav
-    done
-    same "$name" eight.wav widened.wav
-done
-for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
-    same NanoQUOR-Q "piped-$file" "$file"
-done
 
-# The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
-sox -R song.wav short-song.wav trim 0 20.3
-for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
-    # shellcheck disable=SC2086
-    sox -R short-song.wav $options padded.wav
-    lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
-    [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
-done
 
-# At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
-sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
-head -c $(($(stat -c %s fast.wav) - 2)) fast.wav >short-fast.wav
-refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q short-fast.wav
-refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q - < <(cat short-fast.wav)
-
-# A decoder's library gets its own error where a callback of ours runs out of memory, and the
-# failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga song.ogg \
-    skeleton.ogg song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
-    fail "a failed allocation was not reported as such"
+if [[ $part == make ]]; then
+    command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
+        command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
+    rm -rf "$audio"
+    mkdir -p "$audio"
+    cd "$audio"
+    make_audio
+    # A part that wrote over one of them would fail.
+    chmod a-w ./*
+else
+    [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
+    cd "$(mktemp -d)"
+    trap 'rm -r "$PWD"' EXIT
+    ln -s "$audio"/* .
+    "check_$part"
+fi
