@@ -55,7 +55,8 @@ skeleton() {
     perl -0777 -ne "$ogg_perl"'
         my @pages = ogg_pages($_);
         my $serial = unpack("V", substr($pages[0], 14, 4));
-        my ($type, $rate) = /^.{28}\x01vorbis/s ? ("audio/vorbis", 44100) : ("audio/opus", 48000);
+        my ($type, $rate) = /^.{28}\x01vorbis/s ? ("audio/vorbis", 44100) :
+            /^.{28}\x7fFLAC/s ? ("audio/flac", 44100) : ("audio/opus", 48000);
         my $head = pack("a8vvQ<4", "fishead", 3, 0, 0, 1000, 0, 1000) . "\0" x 20;
         my $bone = pack("a8VVVQ<3VCx3", "fisbone", 44, $serial, 3, $rate, 1, 0, 2, 0) .
             "Content-Type: $type\r\n";
@@ -375,6 +376,33 @@ for format in aiff au w64 voc; do
 done
 # Samples alone, whose bytes may look like a frame header by chance.
 tail -c +45 song.wav >song.raw
+# Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
+# number; an Ogg FLAC chain that changes its channels only.
+skeleton song.oga >skeleton.oga
+ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -i song.wav -map 0:v -map 1:a -t 30 \
+    -c:v libtheora -c:a flac -f ogg video.oga </dev/null
+sox -R song.wav joined-a.ogg
+sox -R song.wav joined-b.ogg
+cat joined-a.ogg joined-b.ogg >joined.ogg
+opusenc --quiet --serial 111 song.wav joined-a.opus
+cat joined-a.opus joined-a.opus >joined.opus
+cat song.oga song.oga >joined.oga
+sox -R song.wav -c 1 song-mono.wav
+flac --silent --ogg --serial-number=9 -o song-mono.oga song-mono.wav
+cat song.oga song-mono.oga >channels.oga
+# Audio that goes on past the data's stated size with no chunk, as above 4 GiB.
+stated song.wav 100000 >runs-on.wav
+# An MP3 without a frame count that lost 5,000 bytes inside; and cut 1 to 3 bytes into the
+# header of a frame in its middle.
+lame --quiet -b 128 -t song.wav cbr-untagged.mp3
+{ head -c 200000 cbr-untagged.mp3 && tail -c +205001 cbr-untagged.mp3; } >lost-inside.mp3
+for bytes in 1 2 3; do
+    BYTES=$bytes perl -0777 -ne 'my $at = 0; my @frames;
+        while ($at < length() / 2) { my $h = unpack("N", substr($_, $at, 4));
+            ($h & 0xffe00000) == 0xffe00000 or die "no frame at $at\n";
+            $at += int(144 * 128000 / 44100) + (($h >> 9) & 1) }
+        print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3" cbr-untagged.mp3 >"header-cut-$bytes.mp3"
+done
 # An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
 id3_footer() {
     printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
@@ -449,6 +477,21 @@ done
 }
 
 check_readers() {
+    # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
+    refuses '^zpdsp: runs-on.wav goes on past the 0\.6 s that its WAV header gives, with bytes that begin no chunk\.$' \
+        NanoQUOR-Q runs-on.wav
+    refuses '^zpdsp: standard input goes on past the 0\.6 s that its WAV header gives, as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name\.$' \
+        NanoQUOR-Q - < <(cat runs-on.wav)
+    # Input without audio that never ends is refused after a look at its start.
+    timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
+    grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
+    # A directory, and a figure that its rounding slack keeps right: 12,789 frames at 44.1 kHz.
+    refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
+    head -c $((44 + 12789 * 4)) song.wav >short-read.wav
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+        substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
+    refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' NanoQUOR-Q short-stated.wav
+
 prints . NanoQUOR-Q unsaid.flac
 refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
 refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
@@ -758,6 +801,16 @@ lost.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 cut-last-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 cut-last-free-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 stray-untagged.mp3 NAME is damaged: read 30\.0 s\.$
+skeleton.oga whole
+video.oga whole
+joined.ogg whole
+joined.opus whole
+joined.oga whole
+channels.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
+lost-inside.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-1.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-2.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-3.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 song.aiff $refused
 song.au $refused
 song.w64 $refused
