@@ -397,11 +397,11 @@ stated song.wav 100000 >runs-on.wav
 lame --quiet -b 128 -t song.wav cbr-untagged.mp3
 { head -c 200000 cbr-untagged.mp3 && tail -c +205001 cbr-untagged.mp3; } >lost-inside.mp3
 for bytes in 1 2 3; do
-    BYTES=$bytes perl -0777 -ne 'my $at = 0; my @frames;
+    BYTES=$bytes perl -0777 -ne 'my $at = 0;
         while ($at < length() / 2) { my $h = unpack("N", substr($_, $at, 4));
             ($h & 0xffe00000) == 0xffe00000 or die "no frame at $at\n";
             $at += int(144 * 128000 / 44100) + (($h >> 9) & 1) }
-        print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3" cbr-untagged.mp3 >"header-cut-$bytes.mp3"
+        print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3"
 done
 # An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
 id3_footer() {
@@ -839,6 +839,33 @@ few=$kilobytes
 most_resident 400000
 ((kilobytes < few + 8000)) ||
     fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
+
+# An hour of noise through a pipe, in every format, takes no more memory than a few seconds
+# do: what has been read is let go. The lossy formats are made from an hour at 8 kHz, Opus as
+# sixty joined files of a minute, which its encoder makes in a fifth of the time.
+sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth 3600 whitenoise vol 0.5
+local raw=(--force-raw-format --endian=little --sign=signed --channels=1 --bps=16
+    --sample-rate=8000)
+sox -R -t raw -r 8000 -c 1 -b 16 -e signed hour.raw hour.wav
+flac --silent "${raw[@]}" -o hour.flac hour.raw &
+flac --silent --ogg "${raw[@]}" -o hour.oga hour.raw &
+oggenc --quiet hour.wav -o hour.ogg &
+lame --quiet -b 32 hour.wav hour.mp3 &
+sox -R hour.wav minute.wav trim 0 60
+opusenc --quiet minute.wav minute.opus
+for ((minute = 0; minute < 60; minute++)); do
+    cat minute.opus
+done >hour.opus
+wait
+local format most
+# Under the sanitizers memory is the tools' own, and only its growth tells.
+[[ -n ${ZPSDK_SANITIZERS:-} ]] && most=$((few + 8000)) || most=9000
+for format in wav flac oga ogg opus mp3; do
+    cat "hour.$format" | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
+        fail "ACR on hour.$format through a pipe failed: $(cat err)"
+    (($(tail -n 1 resident) <= most)) ||
+        fail "ACR on an hour of $format through a pipe takes $(tail -n 1 resident) KB"
+done
 
 }
 
