@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # usage: zpdsp_test.sh ZPDSP SOURCE-FOLDER ZPDSP_BENCH
-# Makes its audio with SoX and LAME.
+# Makes its audio with SoX, LAME, flac, oggenc, opusenc and FFmpeg.
 set -euo pipefail
 zpdsp=$1
 clip=$2/examples/clip.flac
@@ -145,23 +145,47 @@ for arguments in "--list" "QUOR-R $clip" "ACR $clip"; do
         fail "zpdsp $arguments >/dev/full: $status, $(cat err)"
 done
 
-# The conversions that zpdsp suggests give the same bytes on every run, and so the same fingerprint.
-sox -R -n -r 44100 -b 24 deep.aiff synth 2 pinknoise
-sox -R -n -r 48000 -b 16 noise48k.wav synth 2 pinknoise
-sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 2 pinknoise
+# Each conversion that zpdsp suggests runs with the tools that the README names, gives a file that
+# the algorithm then takes, and gives the same bytes on every run, and so the same fingerprint.
+sox -R -n -r 44100 -b 24 deep.aiff synth 3 pinknoise
+sox -R -n -r 48000 -b 16 noise48k.wav synth 3 pinknoise
+sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 3 pinknoise
+sox -R noise6c.wav noise6c.flac
+flac --silent --ogg -o noise48k.oga noise48k.wav
+flac --silent --ogg -o noise6c.oga noise6c.wav
+oggenc --quiet -o noise6c.ogg noise6c.wav
+lame --quiet noise48k.wav noise48k.mp3
+opusenc --quiet noise48k.wav noise.opus
+opusenc --quiet noise6c.wav noise6c.opus
+# Opus whose channels have no layout, and MPEG audio in a WAV, as FFmpeg writes them.
+ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus </dev/null
+ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav </dev/null
 while read -r name file; do
     ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
-    command=$(sed -E 's/.*with: (sox .*OUT\.wav).*/\1/' err)
-    [[ $command == sox* ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
+    command=$(sed -E 's/.* with: (.*OUT\.wav( IN)?)( \(result .*)?$/\1/' err)
+    [[ $command != "$(cat err)" ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
     for run in 1 2; do
-        read -ra words <<<"${command//IN/$file}"
-        "${words[@]//OUT.wav/run$run.wav}"
+        command=${command//OUT.wav/run$run.wav}
+        bash -c "${command//IN/$file}" </dev/null >/dev/null 2>&1 ||
+            fail "$command fails for $file"
+        command=${command//run$run.wav/OUT.wav}
     done
-    cmp run1.wav run2.wav || fail "$command gives other bytes on each run, for $file"
+    cmp -s run1.wav run2.wav || fail "$command gives other bytes on each run, for $file"
+    prints . "$name" run1.wav
+    rm run1.wav run2.wav
 done <<'EOF'
 QUOR-R deep.aiff
 Chroma noise48k.wav
 QUOR-R noise6c.wav
+QUOR-R noise6c.flac
+QUOR-R noise6c.ogg
+Chroma noise48k.oga
+QUOR-R noise6c.oga
+Chroma noise48k.mp3
+Chroma noise.opus
+QUOR-R noise6c.opus
+QUOR-R unlaid.opus
+QUOR-R mpeg.wav
 EOF
 
 # The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
