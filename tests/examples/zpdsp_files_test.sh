@@ -474,6 +474,21 @@ for file in song.wav song.flac song.ogg tagged.mp3; do
     exec 3>&-
     wait $!
 done
+# Nor does it read on once its output is full, though the pipe stays open.
+"$zpdsp" ACR - <live >/dev/full 2>err &
+exec 3>live
+# Which ends with a broken pipe once zpdsp has stopped.
+cat song.wav >&3 || true
+for ((tenths = 0; tenths < 3000; tenths++)); do
+    kill -0 $! 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 $! 2>/dev/null || fail "ACR read on into an open pipe after its output was full"
+exec 3>&-
+status=0
+wait $! || status=$?
+[[ $status == 1 && $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
+    fail "ACR into a full output: $status, $(cat err)"
 }
 
 check_readers() {
