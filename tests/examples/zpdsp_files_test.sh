@@ -78,6 +78,18 @@ duration() {
     "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
 }
 
+# The most memory, in KB, that zpdsp may take on an hour through a pipe. Under the sanitizers most
+# of it is theirs, and only its growth past a few seconds' read tells.
+most_kilobytes() {
+    if [[ -z ${ZPSDK_SANITIZERS:-} ]]; then
+        echo 9000
+    else
+        sox -R -n -r 8000 -c 1 -b 16 -t wav - synth 5 whitenoise 2>/dev/null |
+            /usr/bin/time -o few -f %M "$zpdsp" ACR - >/dev/null
+        echo $(($(tail -n 1 few) + 3000))
+    fi
+}
+
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
 # may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
 # (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
@@ -155,377 +167,376 @@ EOF
 }
 
 make_audio() {
-    make_writers
-# Thirty seconds of stereo sound, in every format, whole and damaged.
-sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
-sox -R song.wav song.flac
-sox -R song.wav song.ogg
-lame --quiet -b 128 song.wav song.mp3
-lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
-perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.ogg >flipped.ogg
-cut song.wav 1 3
-cut song.flac 1 2
-cut song.ogg 1 2
-cut song.mp3 1 2
-cut tagged.mp3 1 2
+    
+    # Thirty seconds of stereo sound, in every format, whole and damaged.
+    sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
+    sox -R song.wav song.flac
+    sox -R song.wav song.ogg
+    lame --quiet -b 128 song.wav song.mp3
+    lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
+    perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+        song.ogg >flipped.ogg
+    cut song.wav 1 3
+    cut song.flac 1 2
+    cut song.ogg 1 2
+    cut song.mp3 1 2
+    cut tagged.mp3 1 2
 
-# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
-perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
-cut unsaid.flac 1 2
-# Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
-# bytes after the last whole frame tell of a cut.
-perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
-cut bare.flac 1 2
-lame --quiet -V 2 -t song.wav untagged.mp3
-lame --quiet --decode untagged.mp3 decoded.wav
-sox decoded.wav delayed.wav pad 529s
-# A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
-    substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
-    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
-cut vbri.mp3 1 2
-# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
-# a tag it doesn't know, such as APE's, may follow.
-{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
-{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
-# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
-    substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
-# A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
-# and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
-# gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
-# library go, which for these files is as far through a pipe as by name.
-sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
-sox -R mono.wav mono.ogg
-reserial song.ogg 7 >second.ogg
-cat song.ogg second.ogg >chained.ogg
-reserial mono.ogg 8 >second-mono.ogg
-cat song.ogg second-mono.ogg >rechained.ogg
-cat song.ogg song.ogg >same-serial.ogg
-# Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
-chain_cut() {
-    head -c $(($(stat -L -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
-}
-for bytes in 4 20; do
-    chain_cut chained.ogg song.ogg $bytes
-done
-cut chained.ogg 3 4
-skeleton song.ogg >skeleton.ogg
-side_by_side song.ogg second-mono.ogg >side-by-side.ogg
-# A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
-page_cut() {
-    perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
-        print substr($_, 0, $pages[@pages / 2])' "$1"
-}
-page_cut song.ogg >page-cut.ogg
-# Whole pages all, but one of them is missing.
-perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
-    print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
-perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.flac >flipped.flac
-id3() {
-    printf 'ID3\3\0\0\0\0\1\0%0128d' 0 | tr 0 '\0' && cat "$1"
-}
-id3 song.wav >id3.wav
-id3 song.flac >id3.flac
-# What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
-# After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
-# these.
-zeros() {
-    head -c 1000 /dev/zero
-}
-ape() {
-    perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
-        my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
-        print $bound->(0xa0000000), $item, $bound->(0x80000000)'
-}
-id3v1() {
-    printf 'TAG%-30s%95s' Song ''
-}
-{ cat song.flac && zeros && ape && id3v1; } >tags.flac
-{ cat song.flac && echo junk; } >junk.flac
-for trailer in zeros ape id3v1; do
-    { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
-done
-{ cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
-# More zeros than may be kept to be looked at.
-{ cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
-{ cat bare.flac && echo junk; } >bare-junk.flac
-# FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
-flac --silent --ogg --serial-number=1 -o song.oga song.wav
-flac --silent --ogg --serial-number=7 -o second.oga song.wav
-flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
-cat song.oga second.oga >chained.oga
-cat song.oga mono.oga >rechained.oga
-head -c $(($(stat -L -c %s song.oga) + 4)) chained.oga >link-cut.oga
-cat song.oga mono.ogg >vorbis-link.oga
-cut song.oga 1 2
-perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
-# Streaming writers leave the data size at 0.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
-    substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
-head -c $(($(stat -L -c %s song.wav) - 1)) song.wav >short.wav
-# A file that ends inside its RIFF header; and files that end inside the headers that follow.
-head -c 6 song.wav >riff-only.wav
-head -c 30 song.wav >header-cut.wav
-head -c 200 song.flac >header-cut.flac
-head -c 1000 song.ogg >header-cut-song.ogg
-# Where the data size is unsaid, an input that ends inside a frame or a block is cut.
-head -c -1 unknown-length.wav >frame-cut.wav
-# After the last frame, bytes that hold none end an MP3, with a frame count or without.
-{ cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
-{ cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
-# An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
-perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
-        die "song.mp3 counts no frames at 44\n";
-    substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
-# A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
-# the second frame, the Info frame has 417 bytes.
-for skipped in 1 100 416; do
-    tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
-done
-tail -c +418 song.mp3 >second-frame.mp3
-[[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
-{ id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
-# Free format: no header gives a frame's length, which the decoder finds from the next header.
-lame --quiet --freeformat -b 400 song.wav free.mp3
-lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
-# Without a frame count, a cut inside the last frame still tells.
-for file in untagged.mp3 free-untagged.mp3; do
-    head -c -100 "$file" >"cut-last-$file"
-done
-# Junk after the last frame, and after it frames again.
-for file in song.mp3 untagged.mp3; do
-    { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
-        >"stray-$file"
-done
-# Compressed WAV declares its frames in a "fact" chunk.
-sox -R song.wav -e ima-adpcm ima.wav
-sox -R song.wav -e ms-adpcm ms.wav
-sox -R song.wav -r 8000 -c 1 -e gsm-full-rate gsm.wav
-sox -R song.wav -e a-law alaw.wav
-sox -R song.wav -e u-law ulaw.wav
-for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
-    cut "$file" 1 3
-done
-# Where the data size is unsaid, only the "fact" chunk tells of a cut.
-perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
-    substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
-cut size-zero-ima.wav 1 3
-perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
-    substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
-# A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
-perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
-    substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
-cut fact-zero-ima.wav 1 3
-# Any stated size is the data's, however large. Only writers to a pipe leave a placeholder:
-# arecord 2 GiB, FFmpeg 4 GiB less one (as unknown-length.wav), and SoX 0x7ffff000 cut down to
-# whole blocks, from which it counts the frames of a fact chunk.
-stated() {
-    SIZE=$2 perl -0777 -pe '/data/g or die "no data chunk";
-        substr($_, pos, 4) = pack("V", $ENV{SIZE})' "$1"
-}
-stated song.wav $((0x80000000)) >arecord.wav
-stated song.wav $((0x90000000)) >large-cut.wav
-while read -r name options; do
-    # shellcheck disable=SC2086
-    sox -R -n -r 8000 -c 1 $options "$name" synth 8.08 sine 300-2000
-    # shellcheck disable=SC2086
-    sox -R -n -r 8000 -c 1 $options -t wav - synth 8.08 sine 300-2000 2>/dev/null |
-        cat >"piped-$name"
-    ! cmp -s "$name" "piped-$name" || fail "SoX gave piped-$name the size of the data"
-done <<'EOF'
+    # A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
+    perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
+        vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+    cut unsaid.flac 1 2
+    # Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
+    # bytes after the last whole frame tell of a cut.
+    perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
+        vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
+    cut bare.flac 1 2
+    lame --quiet -V 2 -t song.wav untagged.mp3
+    lame --quiet --decode untagged.mp3 decoded.wav
+    sox decoded.wav delayed.wav pad 529s
+    # A VBRI frame (an Info frame rewritten here) declares the length too.
+    perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
+        substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+        pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
+    cut vbri.mp3 1 2
+    # Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
+    # a tag it doesn't know, such as APE's, may follow.
+    { head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
+    { cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
+    # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+        substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
+    # A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
+    # and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
+    # gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
+    # library go, which for these files is as far through a pipe as by name.
+    sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
+    sox -R mono.wav mono.ogg
+    reserial song.ogg 7 >second.ogg
+    cat song.ogg second.ogg >chained.ogg
+    reserial mono.ogg 8 >second-mono.ogg
+    cat song.ogg second-mono.ogg >rechained.ogg
+    cat song.ogg song.ogg >same-serial.ogg
+    # Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
+    chain_cut() {
+        head -c $(($(stat -L -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
+    }
+    for bytes in 4 20; do
+        chain_cut chained.ogg song.ogg $bytes
+    done
+    cut chained.ogg 3 4
+    skeleton song.ogg >skeleton.ogg
+    side_by_side song.ogg second-mono.ogg >side-by-side.ogg
+    # A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
+    page_cut() {
+        perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
+            print substr($_, 0, $pages[@pages / 2])' "$1"
+    }
+    page_cut song.ogg >page-cut.ogg
+    # Whole pages all, but one of them is missing.
+    perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
+        print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
+    perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.flac >flipped.flac
+    id3() {
+        printf 'ID3\3\0\0\0\0\1\0%0128d' 0 | tr 0 '\0' && cat "$1"
+    }
+    id3 song.wav >id3.wav
+    id3 song.flac >id3.flac
+    # What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
+    # After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
+    # these.
+    zeros() {
+        head -c 1000 /dev/zero
+    }
+    ape() {
+        perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
+            my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
+            print $bound->(0xa0000000), $item, $bound->(0x80000000)'
+    }
+    id3v1() {
+        printf 'TAG%-30s%95s' Song ''
+    }
+    { cat song.flac && zeros && ape && id3v1; } >tags.flac
+    { cat song.flac && echo junk; } >junk.flac
+    for trailer in zeros ape id3v1; do
+        { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
+    done
+    { cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
+    # More zeros than may be kept to be looked at.
+    { cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
+    { cat bare.flac && echo junk; } >bare-junk.flac
+    # FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
+    flac --silent --ogg --serial-number=1 -o song.oga song.wav
+    flac --silent --ogg --serial-number=7 -o second.oga song.wav
+    flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
+    cat song.oga second.oga >chained.oga
+    cat song.oga mono.oga >rechained.oga
+    head -c $(($(stat -L -c %s song.oga) + 4)) chained.oga >link-cut.oga
+    cat song.oga mono.ogg >vorbis-link.oga
+    cut song.oga 1 2
+    perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
+    # Streaming writers leave the data size at 0.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+        substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
+    head -c $(($(stat -L -c %s song.wav) - 1)) song.wav >short.wav
+    # A file that ends inside its RIFF header; and files that end inside the headers that follow.
+    head -c 6 song.wav >riff-only.wav
+    head -c 30 song.wav >header-cut.wav
+    head -c 200 song.flac >header-cut.flac
+    head -c 1000 song.ogg >header-cut-song.ogg
+    # Where the data size is unsaid, an input that ends inside a frame or a block is cut.
+    head -c -1 unknown-length.wav >frame-cut.wav
+    # After the last frame, bytes that hold none end an MP3, with a frame count or without.
+    { cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
+    { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
+    # An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
+    perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
+            die "song.mp3 counts no frames at 44\n";
+        substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+    # A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
+    # the second frame, the Info frame has 417 bytes.
+    for skipped in 1 100 416; do
+        tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
+    done
+    tail -c +418 song.mp3 >second-frame.mp3
+    [[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
+    { id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
+    # Free format: no header gives a frame's length, which the decoder finds from the next header.
+    lame --quiet --freeformat -b 400 song.wav free.mp3
+    lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
+    # Without a frame count, a cut inside the last frame still tells.
+    for file in untagged.mp3 free-untagged.mp3; do
+        head -c -100 "$file" >"cut-last-$file"
+    done
+    # Junk after the last frame, and after it frames again.
+    for file in song.mp3 untagged.mp3; do
+        { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
+            >"stray-$file"
+    done
+    # Compressed WAV declares its frames in a "fact" chunk.
+    sox -R song.wav -e ima-adpcm ima.wav
+    sox -R song.wav -e ms-adpcm ms.wav
+    sox -R song.wav -r 8000 -c 1 -e gsm-full-rate gsm.wav
+    sox -R song.wav -e a-law alaw.wav
+    sox -R song.wav -e u-law ulaw.wav
+    for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
+        cut "$file" 1 3
+    done
+    # Where the data size is unsaid, only the "fact" chunk tells of a cut.
+    perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+        substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
+    cut size-zero-ima.wav 1 3
+    perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+        substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
+    # A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
+    perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
+        substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
+    cut fact-zero-ima.wav 1 3
+    # Any stated size is the data's, however large. Only writers to a pipe leave a placeholder:
+    # arecord 2 GiB, FFmpeg 4 GiB less one (as unknown-length.wav), and SoX 0x7ffff000 cut down to
+    # whole blocks, from which it counts the frames of a fact chunk.
+    stated() {
+        SIZE=$2 perl -0777 -pe '/data/g or die "no data chunk";
+            substr($_, pos, 4) = pack("V", $ENV{SIZE})' "$1"
+    }
+    stated song.wav $((0x80000000)) >arecord.wav
+    stated song.wav $((0x90000000)) >large-cut.wav
+    while read -r name options; do
+        # shellcheck disable=SC2086
+        sox -R -n -r 8000 -c 1 $options "$name" synth 8.08 sine 300-2000
+        # shellcheck disable=SC2086
+        sox -R -n -r 8000 -c 1 $options -t wav - synth 8.08 sine 300-2000 2>/dev/null |
+            cat >"piped-$name"
+        ! cmp -s "$name" "piped-$name" || fail "SoX gave piped-$name the size of the data"
+    done <<'EOF'
 sox-24.wav -b 24
 sox-ulaw.wav -e u-law
 sox-ima.wav -e ima-adpcm
 sox-gsm.wav -e gsm-full-rate
 EOF
-# More frames than libsndfile counts at once, in a file that ends before its stated size.
-stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
-# Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
-    substr($_, 36, 0) = "note" . pack("V", 5) . "odd!!\0"' song.wav >odd-chunk.wav
-{ cat song.wav && printf 'id3 \0\0\1\0' && head -c 65536 /dev/zero; } >chunk-after.wav
-# MPEG audio in a WAV is not read.
-perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
-        die "ima.wav has no IMA format at 20\n";
-    substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
-# Opus decodes at 48 kHz, whatever was encoded.
-opusenc --quiet song.wav song.opus
-head -c 1000 song.opus >header-cut-song.opus
-opusenc --quiet --serial 7 song.wav second.opus
-opusenc --quiet --serial 8 mono.wav mono.opus
-cat song.opus second.opus >chained.opus
-cat song.opus mono.opus >rechained.opus
-for bytes in 4 20; do
-    chain_cut chained.opus song.opus $bytes
-done
-cut chained.opus 3 4
-skeleton song.opus >skeleton.opus
-side_by_side song.opus mono.opus >side-by-side.opus
-cat song.ogg second.opus >codec-change.ogg
-cat song.opus second.ogg >codec-change.opus
-cut song.opus 1 2
-page_cut song.opus >page-cut.opus
-perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.opus >flipped.opus
-for format in aiff au w64 voc; do
-    sox -R song.wav "song.$format"
-done
-# Samples alone, whose bytes may look like a frame header by chance.
-tail -c +45 song.wav >song.raw
-# Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
-# number; an Ogg FLAC chain that changes its channels only.
-skeleton song.oga >skeleton.oga
-ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -i song.wav -map 0:v -map 1:a -t 30 \
-    -c:v libtheora -c:a flac -f ogg video.oga </dev/null
-sox -R song.wav joined-a.ogg
-sox -R song.wav joined-b.ogg
-cat joined-a.ogg joined-b.ogg >joined.ogg
-opusenc --quiet --serial 111 song.wav joined-a.opus
-cat joined-a.opus joined-a.opus >joined.opus
-cat song.oga song.oga >joined.oga
-sox -R song.wav -c 1 song-mono.wav
-flac --silent --ogg --serial-number=9 -o song-mono.oga song-mono.wav
-cat song.oga song-mono.oga >channels.oga
-# Audio that goes on past the data's stated size with no chunk, as above 4 GiB.
-stated song.wav 100000 >runs-on.wav
-# An MP3 without a frame count that lost 5,000 bytes inside; and cut 1 to 3 bytes into the
-# header of a frame in its middle.
-lame --quiet -b 128 -t song.wav cbr-untagged.mp3
-{ head -c 200000 cbr-untagged.mp3 && tail -c +205001 cbr-untagged.mp3; } >lost-inside.mp3
-for bytes in 1 2 3; do
-    BYTES=$bytes perl -0777 -ne 'my $at = 0;
-        while ($at < length() / 2) { my $h = unpack("N", substr($_, $at, 4));
-            ($h & 0xffe00000) == 0xffe00000 or die "no frame at $at\n";
-            $at += int(144 * 128000 / 44100) + (($h >> 9) & 1) }
-        print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3"
-done
-# An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
-id3_footer() {
-    printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
-}
-for file in song.wav song.flac song.ogg song.opus song.mp3; do
-    id3_footer "$file" >"footer-$file"
-done
-
+    # More frames than libsndfile counts at once, in a file that ends before its stated size.
+    stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
+    # Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+        substr($_, 36, 0) = "note" . pack("V", 5) . "odd!!\0"' song.wav >odd-chunk.wav
+    { cat song.wav && printf 'id3 \0\0\1\0' && head -c 65536 /dev/zero; } >chunk-after.wav
+    # MPEG audio in a WAV is not read.
+    perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
+            die "ima.wav has no IMA format at 20\n";
+        substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
+    # Opus decodes at 48 kHz, whatever was encoded.
+    opusenc --quiet song.wav song.opus
+    head -c 1000 song.opus >header-cut-song.opus
+    opusenc --quiet --serial 7 song.wav second.opus
+    opusenc --quiet --serial 8 mono.wav mono.opus
+    cat song.opus second.opus >chained.opus
+    cat song.opus mono.opus >rechained.opus
+    for bytes in 4 20; do
+        chain_cut chained.opus song.opus $bytes
+    done
+    cut chained.opus 3 4
+    skeleton song.opus >skeleton.opus
+    side_by_side song.opus mono.opus >side-by-side.opus
+    cat song.ogg second.opus >codec-change.ogg
+    cat song.opus second.ogg >codec-change.opus
+    cut song.opus 1 2
+    page_cut song.opus >page-cut.opus
+    perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+        song.opus >flipped.opus
+    for format in aiff au w64 voc; do
+        sox -R song.wav "song.$format"
+    done
+    # Samples alone, whose bytes may look like a frame header by chance.
+    tail -c +45 song.wav >song.raw
+    # Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
+    # number; an Ogg FLAC chain that changes its channels only.
+    skeleton song.oga >skeleton.oga
+    ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -i song.wav -map 0:v -map 1:a -t 30 \
+        -c:v libtheora -c:a flac -f ogg video.oga </dev/null
+    sox -R song.wav joined-a.ogg
+    sox -R song.wav joined-b.ogg
+    cat joined-a.ogg joined-b.ogg >joined.ogg
+    opusenc --quiet --serial 111 song.wav joined-a.opus
+    cat joined-a.opus joined-a.opus >joined.opus
+    cat song.oga song.oga >joined.oga
+    sox -R song.wav -c 1 song-mono.wav
+    flac --silent --ogg --serial-number=9 -o song-mono.oga song-mono.wav
+    cat song.oga song-mono.oga >channels.oga
+    # Audio that goes on past the data's stated size with no chunk, as above 4 GiB.
+    stated song.wav 100000 >runs-on.wav
+    # An MP3 without a frame count that lost 5,000 bytes inside; and cut 1 to 3 bytes into the
+    # header of a frame in its middle.
+    lame --quiet -b 128 -t song.wav cbr-untagged.mp3
+    { head -c 200000 cbr-untagged.mp3 && tail -c +205001 cbr-untagged.mp3; } >lost-inside.mp3
+    for bytes in 1 2 3; do
+        BYTES=$bytes perl -0777 -ne 'my $at = 0;
+            while ($at < length() / 2) { my $h = unpack("N", substr($_, $at, 4));
+                ($h & 0xffe00000) == 0xffe00000 or die "no frame at $at\n";
+                $at += int(144 * 128000 / 44100) + (($h >> 9) & 1) }
+            print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3"
+    done
+    # An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
+    id3_footer() {
+        printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
+    }
+    for file in song.wav song.flac song.ogg song.opus song.mp3; do
+        id3_footer "$file" >"footer-$file"
+    done
 }
 
 check_algorithms() {
-algorithms=()
-while read -r name rest; do
-    [[ $rest == *none ]] || algorithms+=("$name")
-done < <("$zpdsp" --list | sed '1d; /^$/,$d')
+    algorithms=()
+    while read -r name rest; do
+        [[ $rest == *none ]] || algorithms+=("$name")
+    done < <("$zpdsp" --list | sed '1d; /^$/,$d')
 
-for file in song.wav song.flac song.ogg song.mp3; do
-    for name in "${algorithms[@]}"; do
-        prints . "$name" "$file"
+    for file in song.wav song.flac song.ogg song.mp3; do
+        for name in "${algorithms[@]}"; do
+            prints . "$name" "$file"
+        done
     done
-done
 
-# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
-# come as the audio is read, and the sentence ends them.
-damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
-for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        if [[ $name == ACR ]]; then
-            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
-            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
-                fail "zpdsp $name $file: $(cat out)"
-        else
-            refuses "^zpdsp: $file " "$name" "$file"
-            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
-        fi
+    # A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
+    # come as the audio is read, and the sentence ends them.
+    damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
+    for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
+        for name in "${algorithms[@]}"; do
+            if [[ $name == ACR ]]; then
+                ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
+                [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
+                    fail "zpdsp $name $file: $(cat out)"
+            else
+                refuses "^zpdsp: $file " "$name" "$file"
+                grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
+            fi
+        done
     done
-done
 
-# Standard input is read as it arrives, with the same results as the file.
-for file in song.wav tagged.mp3 untagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        cat "$file" | "$zpdsp" "$name" - | timeless >piped
-        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
+    # Standard input is read as it arrives, with the same results as the file.
+    for file in song.wav tagged.mp3 untagged.mp3; do
+        for name in "${algorithms[@]}"; do
+            cat "$file" | "$zpdsp" "$name" - | timeless >piped
+            "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
+        done
     done
-done
-cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
-    fail "QUOR-Q-3s-MQ differs for piped song.ogg"
-refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
-    QUOR-R - < <(echo text)
-for file in song.flac tagged.mp3; do
-    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
-        fail "QUOR-Q-3s-MQ differs for $file as standard input"
-done
+    cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
+        fail "QUOR-Q-3s-MQ differs for piped song.ogg"
+    refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
+    refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
+    refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
+        QUOR-R - < <(echo text)
+    for file in song.flac tagged.mp3; do
+        "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
+            fail "QUOR-Q-3s-MQ differs for $file as standard input"
+    done
 
-# On a pipe that stays open, the classes appear as their audio comes.
-mkfifo live
-for file in song.wav song.flac song.ogg tagged.mp3; do
-    "$zpdsp" ACR - <live >out &
+    # On a pipe that stays open, the classes appear as their audio comes.
+    mkfifo live
+    for file in song.wav song.flac song.ogg tagged.mp3; do
+        "$zpdsp" ACR - <live >out &
+        exec 3>live
+        cat "$file" >&3
+        # As long as a slow build needs, while zpdsp runs.
+        for ((tenths = 0; tenths < 3000; tenths++)); do
+            [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
+            sleep 0.1
+        done
+        [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
+        exec 3>&-
+        wait $!
+    done
+    # Nor does it read on once its output is full, though the pipe stays open.
+    "$zpdsp" ACR - <live >/dev/full 2>err &
     exec 3>live
-    cat "$file" >&3
-    # As long as a slow build needs, while zpdsp runs.
+    # Which ends with a broken pipe once zpdsp has stopped.
+    cat song.wav >&3 || true
     for ((tenths = 0; tenths < 3000; tenths++)); do
-        [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
+        kill -0 $! 2>/dev/null || break
         sleep 0.1
     done
-    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
+    ! kill -0 $! 2>/dev/null || fail "ACR read on into an open pipe after its output was full"
     exec 3>&-
-    wait $!
-done
-# Nor does it read on once its output is full, though the pipe stays open.
-"$zpdsp" ACR - <live >/dev/full 2>err &
-exec 3>live
-# Which ends with a broken pipe once zpdsp has stopped.
-cat song.wav >&3 || true
-for ((tenths = 0; tenths < 3000; tenths++)); do
-    kill -0 $! 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 $! 2>/dev/null || fail "ACR read on into an open pipe after its output was full"
-exec 3>&-
-status=0
-wait $! || status=$?
-[[ $status == 1 && $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
-    fail "ACR into a full output: $status, $(cat err)"
+    status=0
+    wait $! || status=$?
+    [[ $status == 1 && $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
+        fail "ACR into a full output: $status, $(cat err)"
 }
 
 check_readers() {
-    # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
-    refuses '^zpdsp: runs-on.wav goes on past the 0\.6 s that its WAV header gives, with bytes that begin no chunk\.$' \
-        NanoQUOR-Q runs-on.wav
-    refuses '^zpdsp: standard input goes on past the 0\.6 s that its WAV header gives, as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name\.$' \
-        NanoQUOR-Q - < <(cat runs-on.wav)
-    # Input without audio that never ends is refused after a look at its start.
-    timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
-    grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
-    # A directory, and a figure that its rounding slack keeps right: 12,789 frames at 44.1 kHz.
-    refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
-    head -c $((44 + 12789 * 4)) song.wav >short-read.wav
-    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
-        substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
-    refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' NanoQUOR-Q short-stated.wav
+        # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
+        refuses '^zpdsp: runs-on.wav goes on past the 0\.6 s that its WAV header gives, with bytes that begin no chunk\.$' \
+            NanoQUOR-Q runs-on.wav
+        refuses '^zpdsp: standard input goes on past the 0\.6 s that its WAV header gives, as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name\.$' \
+            NanoQUOR-Q - < <(cat runs-on.wav)
+        # Input without audio that never ends is refused after a look at its start.
+        timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
+        grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
+        # A directory, and a figure that its rounding slack keeps right: 12,789 frames at 44.1 kHz.
+        refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
+        head -c $((44 + 12789 * 4)) song.wav >short-read.wav
+        perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+            substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
+        refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' NanoQUOR-Q short-stated.wav
 
-prints . NanoQUOR-Q unsaid.flac
-refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
-refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
-refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
-refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
+    prints . NanoQUOR-Q unsaid.flac
+    refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
+    refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
+    refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
+    refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
 
-# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
-# whole files of all kinds give no warning. The first begins with near silence, whose small
-# frames make the estimate too large.
-sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
-sox -R song.wav excerpt.wav trim 0 7.3
-while read -r wave options; do
-    for tag in "" -t; do
-        # shellcheck disable=SC2086
-        lame --quiet $tag $options "$wave" mp3.mp3
-        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
-            fail "lame $tag $options $wave: $(cat err)"
-    done
-done <<'EOF'
+    # The length of an MP3 without a frame count is an estimate from its size, which is no promise:
+    # whole files of all kinds give no warning. The first begins with near silence, whose small
+    # frames make the estimate too large.
+    sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
+    sox -R song.wav excerpt.wav trim 0 7.3
+    while read -r wave options; do
+        for tag in "" -t; do
+            # shellcheck disable=SC2086
+            lame --quiet $tag $options "$wave" mp3.mp3
+            "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
+                fail "lame $tag $options $wave: $(cat err)"
+        done
+    done <<'EOF'
 quiet-start.wav -V 0
 quiet-start.wav -b 320
 song.wav -b 128
@@ -537,108 +548,102 @@ excerpt.wav -b 64
 excerpt.wav -V 4 --add-id3v2 --tt Excerpt
 EOF
 
-# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
-# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
-# LAME tag says how many to leave out.
-[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
-    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
+    # Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
+    # leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
+    # LAME tag says how many to leave out.
+    [[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
+        fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
 
-prints . NanoQUOR-Q vbri.mp3
-refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
+    prints . NanoQUOR-Q vbri.mp3
+    refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
 
-refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
-prints . NanoQUOR-Q ape.mp3
+    refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
+    prints . NanoQUOR-Q ape.mp3
 
-prints . QUOR-R - < <(cat unknown-length.wav)
-prints . QUOR-R unknown-length.wav
+    prints . QUOR-R - < <(cat unknown-length.wav)
+    prints . QUOR-R unknown-length.wav
 
-# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
-# frame.
-for file in song.wav song.flac song.ogg song.opus song.mp3; do
-    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
-        fail "footer-$file differs from $file"
-done
-"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
-    fail "id3-zeros.mp3 differs from song.mp3"
-for skipped in 1 100 416; do
-    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
-        fail "capture-$skipped.mp3 is not read from its first whole frame"
-done
-
-trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
-"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
-trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac in pieces"
-
-# A socket, as inetd and systemd give one, is read as a pipe is.
-from_socket() {
-    perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
-            or die "socketpair: $!";
-        if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
-            print {$ours} <$file>; exit }
-        close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
-        "$1" "$zpdsp" NanoQUOR-Q -
-}
-from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
-from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac on a socket"
-
-# Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
-for file in chained.ogg chained.opus chained.oga; do
-    [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
-done
-[[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
-    fail "size-zero.wav lasts $(duration size-zero.wav)"
-[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
-    fail "free.mp3 lasts $(duration free.mp3)"
-
-# Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
-for format in ogg opus; do
-    "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
-        fail "skeleton.$format gives another result than song.$format"
-done
-
-# A WAV's data is read as such, whatever chunks come before or after it and however it is
-# written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
-# file.
-sox -R song.wav -b 8 eight.wav
-sox eight.wav -b 16 widened.wav
-same() {
-    "$zpdsp" "$1" "$2" | timeless >first
-    "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
-}
-for name in NanoQUOR-Q TVR5 FEXModule; do
-    for file in odd-chunk.wav chunk-after.wav; do
-        same "$name" "$file" song.wav
+    # A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
+    # frame.
+    for file in song.wav song.flac song.ogg song.opus song.mp3; do
+        "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
+            fail "footer-$file differs from $file"
     done
-    same "$name" eight.wav widened.wav
-done
-for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
-    same NanoQUOR-Q "piped-$file" "$file"
-done
+    "$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
+        fail "id3-zeros.mp3 differs from song.mp3"
+    for skipped in 1 100 416; do
+        "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
+            fail "capture-$skipped.mp3 is not read from its first whole frame"
+    done
 
-# The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
-sox -R song.wav short-song.wav trim 0 20.3
-for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
-    # shellcheck disable=SC2086
-    sox -R short-song.wav $options padded.wav
-    lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
-    [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
-done
+    trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
+    "$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
+    trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+        fail "NanoQUOR-Q differs for song.flac in pieces"
 
-# At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
-sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
-head -c $(($(stat -L -c %s fast.wav) - 2)) fast.wav >short-fast.wav
-refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q short-fast.wav
-refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q - < <(cat short-fast.wav)
+    # A socket, as inetd and systemd give one, is read as a pipe is.
+    from_socket() {
+        perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
+                or die "socketpair: $!";
+            if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
+                print {$ours} <$file>; exit }
+            close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
+            "$1" "$zpdsp" NanoQUOR-Q -
+    }
+    from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
+    from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+        fail "NanoQUOR-Q differs for song.flac on a socket"
 
-# A decoder's library gets its own error where a callback of ours runs out of memory, and the
-# failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga song.ogg \
-    skeleton.ogg song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
-    fail "a failed allocation was not reported as such"
+    # Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
+    for file in chained.ogg chained.opus chained.oga; do
+        [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
+    done
+    [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
+        fail "size-zero.wav lasts $(duration size-zero.wav)"
+    [[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
+        fail "free.mp3 lasts $(duration free.mp3)"
+
+    # Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
+    for format in ogg opus; do
+        "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
+            fail "skeleton.$format gives another result than song.$format"
+    done
+
+    # A WAV's data is read as such, whatever chunks come before or after it and however it is
+    # written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
+    # file.
+    sox -R song.wav -b 8 eight.wav
+    sox eight.wav -b 16 widened.wav
+    same() {
+        "$zpdsp" "$1" "$2" | timeless >first
+        "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
+    }
+    for name in NanoQUOR-Q TVR5 FEXModule; do
+        for file in odd-chunk.wav chunk-after.wav; do
+            same "$name" "$file" song.wav
+        done
+        same "$name" eight.wav widened.wav
+    done
+    for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
+        same NanoQUOR-Q "piped-$file" "$file"
+    done
+
+    # The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
+    sox -R song.wav short-song.wav trim 0 20.3
+    for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
+        # shellcheck disable=SC2086
+        sox -R short-song.wav $options padded.wav
+        lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
+        [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
+    done
+
+    # At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
+    sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
+    head -c $(($(stat -L -c %s fast.wav) - 2)) fast.wav >short-fast.wav
+    refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+        Tessimo-Q short-fast.wav
+    refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+        Tessimo-Q - < <(cat short-fast.wav)
 }
 
 # Each writer's output is read whole by name and through a pipe, with the result of its file, and
@@ -648,6 +653,7 @@ refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' 
 # unsaid, no cut inside the data can tell.
 check_writers() {
     local name states data frame size whole
+    make_writers
     while read -r name states; do
         for file in "writer-$name.wav" "pipe-$name.wav"; do
             "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
@@ -686,22 +692,36 @@ check_writers() {
     done
 }
 
+check_allocations() {
+    # A decoder's library gets its own error where a callback of ours runs out of memory, and the
+    # failure is thrown again once the library has returned.
+    "$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga \
+        song.ogg skeleton.ogg song.opus song.mp3 || fail "a failed allocation was not reported as such"
+}
+
+# The same for a chain, which takes longest, and MP3 that begins inside a frame, is of free format
+# or is cut.
+check_allocations_more() {
+    "$decoder_allocations" chained.opus capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
+        fail "a failed allocation was not reported as such"
+}
+
 check_table() {
-refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
-while read -r file sentence; do
-    if [[ $sentence == whole ]]; then
-        "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
-        cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
-            fail "NanoQUOR-Q differs for piped $file: $(cat err)"
-    else
-        refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
-    fi
-    if [[ $sentence == whole ]]; then
-        prints . NanoQUOR-Q "$file"
-    else
-        refuses "^zpdsp: ${sentence//NAME/$file}" NanoQUOR-Q "$file"
-    fi
-done <<EOF
+    refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
+    while read -r file sentence; do
+        if [[ $sentence == whole ]]; then
+            "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "NanoQUOR-Q differs for piped $file: $(cat err)"
+        else
+            refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
+        fi
+        if [[ $sentence == whole ]]; then
+            prints . NanoQUOR-Q "$file"
+        else
+            refuses "^zpdsp: ${sentence//NAME/$file}" NanoQUOR-Q "$file"
+        fi
+    done <<EOF
 song.wav whole
 id3.wav whole
 footer-song.wav whole
@@ -836,54 +856,61 @@ EOF
 }
 
 check_memory() {
-# The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
-# doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
-# 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
-[[ -x /usr/bin/time ]] || fail "GNU time is needed"
-perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
-# most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
-most_resident() {
-    local status=0
-    { cat song.ogg && head -c $((28 * $1)) empty-links; } |
-        /usr/bin/time -o resident -f %M "$zpdsp" NanoQUOR-Q - >/dev/null 2>&1 || status=$?
-    ((status == 1)) || fail "zpdsp exited with $status after $1 empty links"
-    kilobytes=$(tail -n 1 resident)
-}
-most_resident 4000
-few=$kilobytes
-most_resident 400000
-((kilobytes < few + 8000)) ||
-    fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
+    # The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
+    # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
+    # 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
+    [[ -x /usr/bin/time ]] || fail "GNU time is needed"
+    sox -R -n -r 44100 -b 16 link.ogg synth 5 sine 300-2000
+    perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
+    # most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
+    most_resident() {
+        local status=0
+        { cat link.ogg && head -c $((28 * $1)) empty-links; } |
+            /usr/bin/time -o resident -f %M "$zpdsp" NanoQUOR-Q - >/dev/null 2>&1 || status=$?
+        ((status == 1)) || fail "zpdsp exited with $status after $1 empty links"
+        kilobytes=$(tail -n 1 resident)
+    }
+    most_resident 4000
+    few=$kilobytes
+    most_resident 400000
+    ((kilobytes < few + 8000)) ||
+        fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
-# An hour of noise through a pipe, in every format, takes no more memory than a few seconds
-# do: what has been read is let go. The lossy formats are made from an hour at 8 kHz, Opus as
-# sixty joined files of a minute, which its encoder makes in a fifth of the time.
-sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth 3600 whitenoise vol 0.5
-local raw=(--force-raw-format --endian=little --sign=signed --channels=1 --bps=16
-    --sample-rate=8000)
-sox -R -t raw -r 8000 -c 1 -b 16 -e signed hour.raw hour.wav
-flac --silent "${raw[@]}" -o hour.flac hour.raw &
-flac --silent --ogg "${raw[@]}" -o hour.oga hour.raw &
-oggenc --quiet hour.wav -o hour.ogg &
-lame --quiet -b 32 hour.wav hour.mp3 &
-sox -R hour.wav minute.wav trim 0 60
-opusenc --quiet minute.wav minute.opus
-for ((minute = 0; minute < 60; minute++)); do
-    cat minute.opus
-done >hour.opus
-wait
-local format most
-# Under the sanitizers memory is the tools' own, and only its growth tells.
-[[ -n ${ZPSDK_SANITIZERS:-} ]] && most=$((few + 8000)) || most=9000
-for format in wav flac oga ogg opus mp3; do
-    cat "hour.$format" | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
-        fail "ACR on hour.$format through a pipe failed: $(cat err)"
-    (($(tail -n 1 resident) <= most)) ||
-        fail "ACR on an hour of $format through a pipe takes $(tail -n 1 resident) KB"
-done
-
+    # An hour of noise at 8 kHz through a pipe, in every format, takes no more memory than a few
+    # seconds do: what has been read is let go. Opus, whose decoding takes longest, has a part of
+    # its own.
+    sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth 3600 whitenoise vol 0.5
+    local raw=(--force-raw-format --endian=little --sign=signed --channels=1 --bps=16
+        --sample-rate=8000)
+    sox -R -t raw -r 8000 -c 1 -b 16 -e signed hour.raw hour.wav
+    flac --silent "${raw[@]}" -o hour.flac hour.raw &
+    flac --silent --ogg "${raw[@]}" -o hour.oga hour.raw &
+    oggenc --quiet hour.wav -o hour.ogg &
+    lame --quiet -b 32 hour.wav hour.mp3 &
+    wait
+    local format most
+    most=$(most_kilobytes)
+    for format in wav flac oga ogg mp3; do
+        cat "hour.$format" | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
+            fail "ACR on hour.$format through a pipe failed: $(cat err)"
+        (($(tail -n 1 resident) <= most)) ||
+            fail "ACR on an hour of $format through a pipe takes $(tail -n 1 resident) KB"
+    done
 }
 
+# Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
+# takes.
+check_memory_opus() {
+    sox -R -n -r 8000 -c 1 -b 16 minute.wav synth 60 whitenoise vol 0.5
+    opusenc --quiet minute.wav minute.opus
+    for ((minute = 0; minute < 60; minute++)); do
+        cat minute.opus
+    done >hour.opus
+    cat hour.opus | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
+        fail "ACR on hour.opus through a pipe failed: $(cat err)"
+    (($(tail -n 1 resident) <= $(most_kilobytes))) ||
+        fail "ACR on an hour of Opus through a pipe takes $(tail -n 1 resident) KB"
+}
 
 if [[ $part == make ]]; then
     command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
@@ -895,9 +922,15 @@ if [[ $part == make ]]; then
     # A part that wrote over one of them would fail.
     chmod a-w ./*
 else
-    [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
-    cd "$(mktemp -d)"
-    trap 'rm -r "$PWD"' EXIT
-    ln -s "$audio"/* .
+    # In a folder of its own, with the files made once where the part reads them.
+    work=$audio-$part
+    rm -rf "$work"
+    mkdir -p "$work"
+    cd "$work"
+    trap 'rm -r "$work"' EXIT
+    if [[ $part != @(writers|memory|memory_opus) ]]; then
+        [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
+        ln -s "$audio"/* .
+    fi
     "check_$part"
 fi
