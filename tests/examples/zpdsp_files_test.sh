@@ -898,6 +898,21 @@ check_memory() {
     done
 }
 
+# A WAV above 4 GiB whose sizes wrapped, as SoX writes one, here of 64-bit floats, which hold the
+# least audio in those bytes, and sparse, so that it takes no room on the disk. By name its size
+# tells, and all of it is read; through a pipe the audio goes on past the size that it states.
+check_wrapped() {
+    local data=$((4380000000 / 16 * 16))
+    DATA=$data perl -e 'my $data = $ENV{DATA};
+        print pack("a4Va4a4VvvVVvva4V", "RIFF", (36 + $data) % 2**32, "WAVE", "fmt ", 16, 3, 2,
+            44100, 16 * 44100, 16, 64, "data", $data % 2**32)' >wrapped.wav
+    truncate -s $((44 + data)) wrapped.wav
+    refuses '^zpdsp: QUOR-R has no result for wrapped.wav: the module found the 6207\.48 s read silent' \
+        QUOR-R wrapped.wav
+    refuses '^zpdsp: standard input goes on past the 120\.5 s that its WAV header gives, as a WAV above 4 GiB does' \
+        QUOR-R - < <(cat wrapped.wav)
+}
+
 # Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
 # takes.
 check_memory_opus() {
@@ -928,7 +943,7 @@ else
     mkdir -p "$work"
     cd "$work"
     trap 'rm -r "$work"' EXIT
-    if [[ $part != @(writers|memory|memory_opus) ]]; then
+    if [[ $part != @(writers|memory|memory_opus|wrapped) ]]; then
         [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
         ln -s "$audio"/* .
     fi
