@@ -78,6 +78,9 @@ duration() {
     "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
 }
 
+# What zpdsp says of a format that it doesn't read.
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
+
 # The most memory, in KB, that zpdsp may take on an hour through a pipe. Under the sanitizers most
 # of it is theirs, and only its growth past a few seconds' read tells.
 most_kilobytes() {
@@ -706,8 +709,10 @@ check_allocations_more() {
         fail "a failed allocation was not reported as such"
 }
 
-check_table() {
-    refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
+# check_rows: each row of a table on standard input, a file and `whole` or the sentence that it
+# gives (NAME for its name, or "standard input"), read by name and through a pipe. A whole file
+# gives the same result both ways.
+check_rows() {
     while read -r file sentence; do
         if [[ $sentence == whole ]]; then
             "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
@@ -721,7 +726,12 @@ check_table() {
         else
             refuses "^zpdsp: ${sentence//NAME/$file}" NanoQUOR-Q "$file"
         fi
-    done <<EOF
+    done
+}
+
+# The rows of the WAV and FLAC readers, and what the tags in front say.
+check_table() {
+    check_rows <<EOF
 song.wav whole
 id3.wav whole
 footer-song.wav whole
@@ -776,6 +786,13 @@ cut-unsaid.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 cut-bare.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 bare-junk.flac NAME is damaged: read 30\.0 s\.$
 flipped.flac NAME is damaged: read [0-9]*\.[0-9] s of 30\.0 s\.$
+EOF
+
+}
+
+# The rows of the Ogg and MP3 readers, and of the formats that zpdsp refuses.
+check_table_more() {
+    check_rows <<EOF
 song.oga whole
 chained.oga whole
 cut-song.oga NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -852,7 +869,6 @@ song.w64 $refused
 song.voc $refused
 song.raw $refused
 EOF
-
 }
 
 check_memory() {
