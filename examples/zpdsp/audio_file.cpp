@@ -113,9 +113,10 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     if (known && input_->peek(1).empty()) {
         throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
     }
+    // FFmpeg reads more formats than SoX does: M4A, WMA and AC-3 besides AIFF, AU and the like.
     throw std::runtime_error("Cannot read " + name_ +
                              " as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert "
-                             "it with: sox -R IN -b 16 OUT.wav");
+                             "it with: ffmpeg -i IN OUT.wav");
 }
 
 // As many frames as asked for, however the decoder gives them, so that the module is given the

@@ -79,7 +79,7 @@ duration() {
 }
 
 # What zpdsp says of a format that it doesn't read.
-refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: ffmpeg -i IN OUT\.wav$'
 
 # The most memory, in KB, that zpdsp may take on an hour through a pipe. Under the sanitizers most
 # of it is theirs, and only its growth past a few seconds' read tells.

@@ -157,9 +157,12 @@ oggenc --quiet -o noise6c.ogg noise6c.wav
 lame --quiet noise48k.wav noise48k.mp3
 opusenc --quiet noise48k.wav noise.opus
 opusenc --quiet noise6c.wav noise6c.opus
-# Opus whose channels have no layout, and MPEG audio in a WAV, as FFmpeg writes them.
+# Opus whose channels have no layout, MPEG audio in a WAV, and formats that zpdsp doesn't read, as
+# FFmpeg writes them.
 ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus </dev/null
 ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav </dev/null
+ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a </dev/null
+ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma </dev/null
 while read -r name file; do
     ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
     command=$(sed -E 's/.* with: (.*OUT\.wav( IN)?)( \(result .*)?$/\1/' err)
@@ -186,6 +189,8 @@ Chroma noise.opus
 QUOR-R noise6c.opus
 QUOR-R unlaid.opus
 QUOR-R mpeg.wav
+QUOR-R noise.m4a
+QUOR-R noise.wma
 EOF
 
 # The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
