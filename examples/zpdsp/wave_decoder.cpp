@@ -18,6 +18,9 @@ constexpr std::int64_t kPlaceholderReach = 8 * 1024;
 constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
 constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
+// After the data, as many zeros may end the file.
+constexpr std::size_t kMostTrailingZeros = 64 * 1024;
+
 // However many channels a header claims.
 constexpr std::size_t kMostBytesPerRead = 1 << 20;
 
@@ -63,15 +66,18 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::uint32_t size) {
     return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
 }
 
-// Whether the bytes that follow the data of a stated size are a chunk, or the end: not audio that
-// goes on, as that of a WAV above 4 GiB does through a pipe. A chunk's name is printable.
+// Whether the bytes that follow the data of a stated size end it: a chunk, whose name is printable,
+// an ID3v1 tag, as some taggers append, zeros to the end, or the end. Other bytes are audio that
+// goes on, as that of a WAV above 4 GiB does through a pipe.
 bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
     input.skip(static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes)) +
                static_cast<std::size_t>(dataBytes % 2));
-    const auto next = input.peek(8);
-    return next.size() < 8 || std::all_of(next.begin(), next.begin() + 4, [](unsigned char byte) {
-               return byte >= 0x20 && byte <= 0x7e;
-           });
+    const auto next = input.peek(kMostTrailingZeros + 1);
+    const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
+    return next.size() < 8 || std::all_of(next.begin(), next.begin() + 4, printable) ||
+           begins(next, "TAG") ||
+           (next.size() <= kMostTrailingZeros &&
+            std::all_of(next.begin(), next.end(), [](unsigned char byte) { return byte == 0; }));
 }
 
 // Integers or floating point, in the block that their width gives; not compressed.

@@ -267,6 +267,9 @@ make_audio() {
     { cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
     # More zeros than may be kept to be looked at.
     { cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
+    # So may zeros or an ID3v1 tag after a WAV's data, but not audio that runs on.
+    { cat song.wav && zeros; } >zeros.wav
+    { cat song.wav && printf 'TAG%125s' ''; } >id3v1.wav
     { cat bare.flac && echo junk; } >bare-junk.flac
     # FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
     flac --silent --ogg --serial-number=1 -o song.oga song.wav
@@ -756,6 +759,8 @@ arecord.wav whole
 large-cut.wav NAME is damaged: read 30\.0 s of 13695\.7 s\.$
 large-cut-ima.wav NAME is damaged: read 8\.1 s\.$
 odd-chunk.wav whole
+zeros.wav whole
+id3v1.wav whole
 chunk-after.wav whole
 piped-sox-24.wav whole
 piped-sox-ulaw.wav whole
