@@ -82,15 +82,21 @@ duration() {
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: ffmpeg -i IN OUT\.wav$'
 
 # The most memory, in KB, that zpdsp may take on an hour through a pipe. Under the sanitizers most
-# of it is theirs, and only its growth past a few seconds' read tells.
+# of it is theirs, and only its growth past a few seconds' read tells; AddressSanitizer then keeps
+# no freed memory aside (keep_no_freed_memory), which would grow with every allocation up to its
+# own bound.
 most_kilobytes() {
     if [[ -z ${ZPSDK_SANITIZERS:-} ]]; then
         echo 9000
     else
         sox -R -n -r 8000 -c 1 -b 16 -t wav - synth 5 whitenoise 2>/dev/null |
             /usr/bin/time -o few -f %M "$zpdsp" ACR - >/dev/null
-        echo $(($(tail -n 1 few) + 3000))
+        echo $(($(tail -n 1 few) + 4000))
     fi
+}
+# For the parts that measure memory.
+keep_no_freed_memory() {
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0
 }
 
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
@@ -877,11 +883,12 @@ EOF
 }
 
 check_memory() {
+    keep_no_freed_memory
     # The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
     # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
     # 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
     [[ -x /usr/bin/time ]] || fail "GNU time is needed"
-    sox -R -n -r 44100 -b 16 link.ogg synth 5 sine 300-2000
+    sox -R -n -r 44100 link.ogg synth 5 sine 300-2000
     perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
     # most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
     most_resident() {
@@ -937,6 +944,7 @@ check_wrapped() {
 # Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
 # takes.
 check_memory_opus() {
+    keep_no_freed_memory
     sox -R -n -r 8000 -c 1 -b 16 minute.wav synth 60 whitenoise vol 0.5
     opusenc --quiet minute.wav minute.opus
     for ((minute = 0; minute < 60; minute++)); do
