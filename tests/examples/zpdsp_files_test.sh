@@ -112,11 +112,17 @@ trickle() {
         print $bytes' "$1"
 }
 
+# Ten seconds of sound, in stereo and mono, as WAV and as samples alone.
+make_tones() {
+    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 10 sine 200-3000 pinknoise vol 0.5
+    sox -R tone.wav -c 1 tone-mono.wav
+    sox -R tone.wav -t raw tone.raw
+}
+
 # What the common decoders and recorders write, each layout to a file, whose size they then know,
 # and to a pipe: `writers` names each, and whether the pipe's output states its size.
 make_writers() {
-    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 10 sine 200-3000 pinknoise vol 0.5
-    sox -R tone.wav -c 1 tone-mono.wav
+    make_tones
     sox -R tone.wav -r 8000 -c 1 tone-8k.wav
     lame --quiet tone.wav tone.mp3
     lame --quiet -m m tone-mono.wav tone-mono.mp3
@@ -126,10 +132,10 @@ make_writers() {
     oggenc -Q tone-mono.wav -o tone-mono.ogg
     sox -R tone.wav tone.flac
     sox -R tone.wav -b 24 tone-24.flac
+    sox -R tone.wav -b 8 tone-8.flac
     sox -R tone-mono.wav tone-mono.flac
     # FLAC that states no length, as FFmpeg writes it to a pipe.
     ffmpeg -v error -i tone.wav -f flac - | cat >tone-unsaid.flac
-    sox -R tone.wav -t raw tone.raw
     sox -R tone-8k.wav -t raw tone-8k.raw
     : >writers
     local name states to_file to_pipe
@@ -171,6 +177,17 @@ ffmpeg-gsm|unsaid|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms OUT|ffmpeg -v er
 arecord|stated|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav - | cat
 arecord-u8-mono|stated|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 OUT|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 -t wav - | cat
 arecord-24|stated|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 OUT|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 -t wav - | cat
+mpg123-u8|unsaid|mpg123 -q -e u8 -w OUT tone.mp3|mpg123 -q -e u8 -w - tone.mp3 | cat
+mpg123-s24|unsaid|mpg123 -q -e s24 -w OUT tone.mp3|mpg123 -q -e s24 -w - tone.mp3 | cat
+mpg123-f32|unsaid|mpg123 -q -e f32 -w OUT tone.mp3|mpg123 -q -e f32 -w - tone.mp3 | cat
+flac-8|stated|flac -s -d -o OUT tone-8.flac|flac -s -d -c tone-8.flac | cat
+sox-24|unsaid|sox -R tone.wav -b 24 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 24 -t wav - | cat
+sox-alaw|unsaid|sox -R tone.wav -e a-law OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e a-law -t wav - | cat
+ffmpeg-mono|unsaid|ffmpeg -v error -i tone.wav -ac 1 OUT|ffmpeg -v error -i tone.wav -ac 1 -f wav - | cat
+ffmpeg-s32|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_s32le OUT|ffmpeg -v error -i tone.wav -c:a pcm_s32le -f wav - | cat
+ffmpeg-mulaw|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_mulaw OUT|ffmpeg -v error -i tone.wav -c:a pcm_mulaw -f wav - | cat
+arecord-s32|stated|arecord -q -D null -f S32_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S32_LE -c 2 -r 44100 -d 2 -t wav - | cat
+arecord-float-mono|stated|arecord -q -D null -f FLOAT_LE -c 1 -r 22050 -d 2 OUT|arecord -q -D null -f FLOAT_LE -c 1 -r 22050 -d 2 -t wav - | cat
 espeak-ng|unsaid|espeak-ng -w OUT "Tests made by the tools themselves."|espeak-ng --stdout "Tests made by the tools themselves." | cat
 EOF
 }
@@ -658,8 +675,36 @@ EOF
         Tessimo-Q - < <(cat short-fast.wav)
 }
 
+# What the common encoders write to a pipe, and to a file: `encoders` names each, the extension of
+# its format, and what a cut at a boundary (of a frame or a page) is: damaged, or a shorter whole
+# where the format can't tell.
+make_encoders() {
+    : >encoders
+    local name extension boundary to_file to_pipe
+    while IFS='|' read -r name extension boundary to_file to_pipe; do
+        bash -c "${to_file//OUT/encoder-$name.$extension}" </dev/null 2>/dev/null
+        bash -c "$to_pipe" </dev/null >"piped-$name.$extension" 2>/dev/null
+        echo "$name $extension $boundary" >>encoders
+    done <<'ROWS'
+lame|mp3|whole|lame --quiet tone.wav OUT|cat tone.wav | lame --quiet - - | cat
+lame-mono-vbr|mp3|whole|lame --quiet -V 4 tone-mono.wav OUT|cat tone-mono.wav | lame --quiet -V 4 - - | cat
+flac|flac|whole|flac -s tone.wav -o OUT|cat tone.wav | flac -s - -c | cat
+flac-ogg|oga|damaged|flac -s --ogg tone.wav -o OUT|cat tone.wav | flac -s --ogg - -c | cat
+oggenc|ogg|damaged|oggenc -Q tone.wav -o OUT|cat tone.wav | oggenc -Q - -o - | cat
+opusenc|opus|damaged|opusenc --quiet tone.wav OUT|cat tone.wav | opusenc --quiet - - | cat
+ffmpeg-mp3|mp3|whole|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f mp3 - | cat
+ffmpeg-flac|flac|whole|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f flac - | cat
+ffmpeg-vorbis|ogg|damaged|ffmpeg -v error -i tone.wav -c:a libvorbis OUT|ffmpeg -v error -i tone.wav -c:a libvorbis -f ogg - | cat
+ffmpeg-opus|opus|damaged|ffmpeg -v error -i tone.wav -c:a libopus OUT|ffmpeg -v error -i tone.wav -c:a libopus -f ogg - | cat
+ffmpeg-flac-ogg|oga|damaged|ffmpeg -v error -i tone.wav -c:a flac OUT|ffmpeg -v error -i tone.wav -c:a flac -f ogg - | cat
+sox-flac|flac|whole|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t flac - | cat
+sox-vorbis|ogg|damaged|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t ogg - | cat
+ROWS
+}
+
 # Each writer's output is read whole by name and through a pipe, with the result of its file, and
-# a few also in pieces. A cut inside the headers, or inside a frame or a block, is damaged; so is
+# a few also in pieces (each encoder's, which may differ between its file and its pipe, by name and
+# through a pipe, cut inside its headers, inside a frame or a page, and at a page: check_encoders). A cut inside the headers, or inside a frame or a block, is damaged; so is
 # one at a frame's boundary where the size is stated; where it is unsaid, such a cut reads as a
 # shorter whole, as the README says. Where a frame is one byte, as in 8-bit mono, and the size is
 # unsaid, no cut inside the data can tell.
@@ -702,6 +747,30 @@ check_writers() {
         trickle "pipe-$name.wav" | "$zpdsp" NanoQUOR-Q - |
             cmp - <("$zpdsp" NanoQUOR-Q "writer-$name.wav") || fail "pipe-$name.wav in pieces differs"
     done
+}
+
+check_encoders() {
+    make_tones
+    make_encoders
+    local name extension boundary
+    while read -r name extension boundary; do
+        for file in "encoder-$name.$extension" "piped-$name.$extension"; do
+            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
+                fail "$file by name: $(cat err)"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "$file through a pipe differs from $file by name: $(cat err)"
+            head -c 30 "$file" >cut-header
+            refuses '^zpdsp: .*standard input' NanoQUOR-Q - < <(cat cut-header)
+            head -c $(($(stat -L -c %s "$file") / 2 + 100)) "$file" >cut-inside
+            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-inside)
+        done
+        # At the start of a page in the middle, the pages that came are whole, and no stream ended.
+        if [[ $boundary == damaged ]]; then
+            perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
+                print substr($_, 0, $pages[@pages / 2])' "piped-$name.$extension" >cut-page
+            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-page)
+        fi
+    done <encoders
 }
 
 check_allocations() {
@@ -935,10 +1004,11 @@ check_wrapped() {
         print pack("a4Va4a4VvvVVvva4V", "RIFF", (36 + $data) % 2**32, "WAVE", "fmt ", 16, 3, 2,
             44100, 16 * 44100, 16, 64, "data", $data % 2**32)' >wrapped.wav
     truncate -s $((44 + data)) wrapped.wav
-    refuses '^zpdsp: QUOR-R has no result for wrapped.wav: the module found the 6207\.48 s read silent' \
-        QUOR-R wrapped.wav
+    # Tessimo passes over silence fastest, and says how much it read.
+    refuses '^zpdsp: Tessimo-Q has no result for wrapped.wav: .* in the 6207\.48 s read\.$' \
+        Tessimo-Q wrapped.wav
     refuses '^zpdsp: standard input goes on past the 120\.5 s that its WAV header gives, as a WAV above 4 GiB does' \
-        QUOR-R - < <(cat wrapped.wav)
+        Tessimo-Q - < <(cat wrapped.wav)
 }
 
 # Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
@@ -972,7 +1042,7 @@ else
     mkdir -p "$work"
     cd "$work"
     trap 'rm -r "$work"' EXIT
-    if [[ $part != @(writers|memory|memory_opus|wrapped) ]]; then
+    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped) ]]; then
         [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
         ln -s "$audio"/* .
     fi
