@@ -36,6 +36,10 @@ constexpr std::size_t kSubformatOffset = 24;
 // A "fmt " chunk larger than this is no WAV's.
 constexpr std::uint32_t kMaxFormatBytes = 4096;
 
+// The chunks in front of the data take up no more, as an input that never ends may hold chunks
+// and never audio.
+constexpr std::int64_t kMostHeaderBytes = std::int64_t{64} << 20;
+
 enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
 
 struct Format {
@@ -244,13 +248,14 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         header.size() < 12 || !begins(header, "RIFF") || !begins(header.subspan(8), "WAVE")) {
         return nullptr;
     }
+    const std::int64_t start = input.position();
     input.skip(12);
     std::optional<Format> format;
     std::vector<unsigned char> compressed;  // the "fmt " chunk of an encoding not read here
     std::optional<std::uint32_t> factFrames;
     // Where the input ends inside the chunks before the data, all of it is read, which tells the
     // caller of the cut.
-    for (;;) {
+    while (input.position() - start < kMostHeaderBytes) {
         std::array<unsigned char, 8> chunk{};
         if (input.peek(chunk.size()).size() < chunk.size()) {
             input.skip(chunk.size());
@@ -278,8 +283,10 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         if (begins(chunk, "fact") && size >= 4) {
             factFrames = littleEndian(input.peek(4));
         }
-        input.skip(std::size_t{size} + size % 2);
+        input.skip(static_cast<std::size_t>(std::min<std::int64_t>(
+            std::int64_t{size} + size % 2, kMostHeaderBytes - (input.position() - start))));
     }
+    return nullptr;
 }
 
 }  // namespace example

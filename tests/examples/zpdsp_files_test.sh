@@ -540,6 +540,9 @@ check_readers() {
         # Input without audio that never ends is refused after a look at its start.
         timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
         grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
+    # Nor is a WAV header followed by chunks that never end.
+    { printf 'RIFF\0\0\0\0WAVE' && yes junk; } | timeout 60 "$zpdsp" ACR - >out 2>err || true
+    grep -q '^zpdsp: Cannot read standard input as WAV' err || fail "zpdsp ACR on chunks: $(cat err)"
         # A directory, and a figure that its rounding slack keeps right: 12,789 frames at 44.1 kHz.
         refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
         head -c $((44 + 12789 * 4)) song.wav >short-read.wav
