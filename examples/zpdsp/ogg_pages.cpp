@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <string_view>
 
 namespace example {
 namespace {
@@ -95,10 +96,13 @@ std::size_t OggInput::read(std::span<unsigned char> bytes) {
             takePage(page);
         } else {
             // Bytes that are no whole page, up to where one may begin.
+            constexpr std::string_view kCapture = "OggS";
             const auto ahead = input_.peek(kMostPageBytes);
-            const auto next = std::ranges::search(
-                ahead.subspan(std::min<std::size_t>(1, ahead.size())), std::string_view("OggS"));
-            bytes = bytes.first(std::min<std::size_t>(bytes.size(), next.begin() - ahead.begin()));
+            const auto next =
+                std::search(ahead.begin() + std::min<std::ptrdiff_t>(1, std::ssize(ahead)),
+                            ahead.end(), kCapture.begin(), kCapture.end());
+            bytes =
+                bytes.first(std::min(bytes.size(), static_cast<std::size_t>(next - ahead.begin())));
         }
     }
     if (pageRead_ < page_.size()) {
@@ -212,7 +216,7 @@ void OggInput::begin(const ogg_page& page) {
     };
     int given = serial;
     while (renumbers_ && taken(given)) {
-        ++given;
+        given = static_cast<int>(static_cast<unsigned>(given) + 1);
     }
     renumbered_.reset();
     if (given != serial) {
