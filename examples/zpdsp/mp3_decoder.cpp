@@ -86,6 +86,12 @@ bool isFreeFormat(std::span<const unsigned char> bytes) {
            (bytes[2] >> 4) == 0;
 }
 
+// Whether the version, the layer and the rate of a header are none of the reserved ones.
+bool isOfKnownKind(std::span<const unsigned char> header) {
+    return ((header[1] >> 3) & 3U) != 1 && ((header[1] >> 1) & 3U) != 0 &&
+           ((header[2] >> 2) & 3U) != 3;
+}
+
 // The version, layer and rate of a header, which stay from frame to frame.
 unsigned streamKind(std::span<const unsigned char> header) {
     return (header[1] & 0x1eU) << 8 | (header[2] & 0x0cU);
@@ -334,8 +340,10 @@ private:
                 return true;
             }
         }
-        // Of free format, or a lone frame; libmpg123 tells.
-        return head.size() >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
+        // Of free format, or a lone frame; libmpg123 tells. A header of a reserved version, layer
+        // or rate, as AAC's ADTS headers are to MPEG audio, is none: libmpg123 would find headers
+        // by chance in what follows, and decode noise.
+        return mpegFrameBytes(head) > 0 || (isFreeFormat(head) && isOfKnownKind(head));
     }
 
     // Which some writers leave between a tag and the first frame.

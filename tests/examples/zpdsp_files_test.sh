@@ -415,6 +415,8 @@ EOF
     for format in aiff au w64 voc; do
         sox -R song.wav "song.$format"
     done
+    # AAC, whose ADTS headers begin as MPEG audio's do, with a reserved layer.
+    ffmpeg -v error -i song.wav -c:a aac -f adts song.aac </dev/null
     # Samples alone, whose bytes may look like a frame header by chance.
     tail -c +45 song.wav >song.raw
     # Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
@@ -951,6 +953,7 @@ song.au $refused
 song.w64 $refused
 song.voc $refused
 song.raw $refused
+song.aac $refused
 EOF
 }
 
