@@ -72,16 +72,22 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::uint32_t size) {
 
 // Whether the bytes that follow the data of a stated size end it: a chunk, whose name is printable,
 // an ID3v1 tag, as some taggers append, zeros to the end, or the end. Other bytes are audio that
-// goes on, as that of a WAV above 4 GiB does through a pipe.
+// goes on, as that of a WAV above 4 GiB does through a pipe. Data of odd size is followed by a pad
+// byte, which some writers leave out.
 bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
-    input.skip(static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes)) +
-               static_cast<std::size_t>(dataBytes % 2));
-    const auto next = input.peek(kMostTrailingZeros + 1);
-    const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
-    return next.size() < 8 || std::all_of(next.begin(), next.begin() + 4, printable) ||
-           begins(next, "TAG") ||
-           (next.size() <= kMostTrailingZeros &&
-            std::all_of(next.begin(), next.end(), [](unsigned char byte) { return byte == 0; }));
+    input.skip(static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes)));
+    const auto pad = static_cast<std::size_t>(dataBytes % 2);
+    const auto next = input.peek(pad + kMostTrailingZeros + 1);
+    const auto endsAt = [&](std::size_t offset) {
+        const auto rest = next.subspan(std::min(offset, next.size()));
+        const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
+        return rest.size() < 8 || std::all_of(rest.begin(), rest.begin() + 4, printable) ||
+               begins(rest, "TAG") ||
+               (rest.size() <= kMostTrailingZeros &&
+                std::all_of(rest.begin(), rest.end(),
+                            [](unsigned char byte) { return byte == 0; }));
+    };
+    return endsAt(pad) || (pad == 1 && endsAt(0));
 }
 
 // Integers or floating point, in the block that their width gives; not compressed.

@@ -290,6 +290,11 @@ make_audio() {
     { cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
     # More zeros than may be kept to be looked at.
     { cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
+    # After data of odd size, a chunk follows its pad byte, or where a writer left that out, the
+    # data.
+    perl -e 'my $size = 8001; print pack("a4Va4a4VvvVVvva4V", "RIFF", 48 + $size, "WAVE", "fmt ", 16,
+        1, 1, 8000, 8000, 1, 8, "data", $size), pack("C*", map { 128 + int(100 * sin($_ / 5)) } 1 ..
+        $size), "LIST", pack("V", 4), "INFO"' >odd-unpadded.wav
     # So may zeros or an ID3v1 tag after a WAV's data, but not audio that runs on.
     { cat song.wav && zeros; } >zeros.wav
     { cat song.wav && printf 'TAG%125s' ''; } >id3v1.wav
@@ -841,6 +846,7 @@ large-cut-ima.wav NAME is damaged: read 8\.1 s\.$
 odd-chunk.wav whole
 zeros.wav whole
 id3v1.wav whole
+odd-unpadded.wav whole
 chunk-after.wav whole
 piped-sox-24.wav whole
 piped-sox-ulaw.wav whole
