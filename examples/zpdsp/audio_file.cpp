@@ -27,19 +27,19 @@ constexpr std::size_t kRiffHeaderBytes = 12;
 // What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
 constexpr int kMostDecimals = 6;
 
-// SoX reads WAV, FLAC and Ogg Vorbis; opusdec, flac and mpg123 the others.
+// SoX reads WAV, FLAC and Ogg Vorbis; opusdec and mpg123 Opus and MP3. Of Ogg FLAC, flac reads
+// only a first stream that is FLAC, and only the first link of a chain: FFmpeg reads it all.
 constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav"};
 constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
                                  "opusdec --force-stereo IN OUT.wav"};
-constexpr Conversions kByFlac{"flac -d --ogg -c IN | sox -R - -r 44100 OUT.wav",
-                              "flac -d --ogg -c IN | sox -R - -c 2 OUT.wav"};
+constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav", "ffmpeg -i IN -ac 2 OUT.wav"};
 constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN"};
 
 const Conversions& conversionsOf(const OggCodec& codec) {
     if (codec.open == openOpus) {
         return kByOpusdec;
     }
-    return codec.open == openOggFlac ? kByFlac : kBySox;
+    return codec.open == openOggFlac ? kByFfmpeg : kBySox;
 }
 
 // Tags that any format may carry in front, which say nothing of the audio.
