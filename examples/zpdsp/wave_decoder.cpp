@@ -70,14 +70,15 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::uint32_t size) {
     return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
 }
 
-// Whether the bytes that follow the data of a stated size end it: a chunk, whose name is printable,
-// an ID3v1 tag, as some taggers append, zeros to the end, or the end. Other bytes are audio that
-// goes on, as that of a WAV above 4 GiB does through a pipe. Data of odd size is followed by a pad
-// byte, which some writers leave out.
+// Whether the bytes that follow the data of a stated size, which are left to be read, end it: a
+// chunk, whose name is printable, an ID3v1 tag, as some taggers append, zeros to the end, or the
+// end. Other bytes are audio that goes on, as that of a WAV above 4 GiB does through a pipe. Data
+// of odd size is followed by a pad byte, which some writers leave out.
 bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
-    input.skip(static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes)));
+    const auto partial =
+        static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes));
     const auto pad = static_cast<std::size_t>(dataBytes % 2);
-    const auto next = input.peek(pad + kMostTrailingZeros + 1);
+    const auto next = input.peek(partial + pad + kMostTrailingZeros + 1);
     const auto endsAt = [&](std::size_t offset) {
         const auto rest = next.subspan(std::min(offset, next.size()));
         const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
@@ -87,7 +88,7 @@ bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
                 std::all_of(rest.begin(), rest.end(),
                             [](unsigned char byte) { return byte == 0; }));
     };
-    return endsAt(pad) || (pad == 1 && endsAt(0));
+    return endsAt(partial + pad) || (pad == 1 && endsAt(partial));
 }
 
 // Integers or floating point, in the block that their width gives; not compressed.
@@ -157,8 +158,11 @@ float toFloat(Encoding encoding, const unsigned char* bytes) {
 
 class WaveDecoder final : public Decoder {
 public:
-    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> dataBytes)
-        : input_(input), format_(format), dataBytes_(dataBytes) {
+    // `placeholder` where the size, taken as stated since the file holds it, is one that writers
+    // to a pipe leave.
+    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> dataBytes,
+                bool placeholder)
+        : input_(input), format_(format), dataBytes_(dataBytes), placeholder_(placeholder) {
         if (dataBytes) {
             declaredFrames_ = *dataBytes / static_cast<std::int64_t>(frameBytes());
         }
@@ -176,11 +180,17 @@ public:
     std::size_t read(std::span<std::int16_t> samples) override {
         const std::size_t frameBytes = this->frameBytes();
         if (declaredFrames_ && framesRead_ == *declaredFrames_) {
-            if (!ended_ && !endsData(input_, *dataBytes_, frameBytes)) {
-                failure_ = Failure::runsOn;
+            if (ended_ || endsData(input_, *dataBytes_, frameBytes)) {
+                ended_ = true;
+                return 0;
             }
-            ended_ = true;
-            return 0;
+            // A file that a writer to a pipe left its placeholder in goes on to its end.
+            if (!placeholder_) {
+                ended_ = true;
+                failure_ = Failure::runsOn;
+                return 0;
+            }
+            declaredFrames_.reset();
         }
         std::size_t frames = std::min(samples.size() / format_.channels,
                                       std::max(kMostBytesPerRead / frameBytes, std::size_t{1}));
@@ -221,6 +231,7 @@ private:
     Format format_;
     Failure failure_ = Failure::none;
     std::optional<std::int64_t> dataBytes_;
+    bool placeholder_;
     std::optional<std::int64_t> declaredFrames_;
     bool ended_ = false;
     std::int64_t framesRead_ = 0;
@@ -230,7 +241,8 @@ private:
 
 // The data that follows, of the size that its chunk gives.
 std::unique_ptr<Decoder> openUncompressed(Input& input, const Format& format, std::uint32_t size) {
-    return std::make_unique<WaveDecoder>(input, format, dataBytes(input, size));
+    return std::make_unique<WaveDecoder>(input, format, dataBytes(input, size),
+                                         isPlaceholder(size));
 }
 
 std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned char> format,

@@ -1023,6 +1023,19 @@ check_wrapped() {
         Tessimo-Q - < <(cat wrapped.wav)
 }
 
+# A capture of what a writer to a pipe gave, longer than the placeholder that it left for the size
+# (LAME's and opusdec's 0x7fffffff), sparse as in check_wrapped: by name as through a pipe, all of
+# it is read.
+check_captured() {
+    perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF", 0x7fffffff + 36, "WAVE", "fmt ", 16, 3, 2,
+        44100, 16 * 44100, 16, 64, "data", 0x7fffffff)' >captured.wav
+    truncate -s $((44 + 2300000000)) captured.wav
+    refuses '^zpdsp: Tessimo-Q has no result for captured.wav: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q captured.wav
+    refuses '^zpdsp: Tessimo-Q has no result for standard input: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q - < <(cat captured.wav)
+}
+
 # Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
 # takes.
 check_memory_opus() {
@@ -1054,7 +1067,7 @@ else
     mkdir -p "$work"
     cd "$work"
     trap 'rm -r "$work"' EXIT
-    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped) ]]; then
+    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured) ]]; then
         [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
         ln -s "$audio"/* .
     fi
