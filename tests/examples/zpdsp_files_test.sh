@@ -78,6 +78,8 @@ duration() {
     "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
 }
 
+# What zpdsp says of an input that is cut.
+cut_sentence='is damaged: read [0-9.]* s'
 # What zpdsp says of a format that it doesn't read.
 refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: ffmpeg -i IN OUT\.wav$'
 
@@ -208,12 +210,13 @@ make_audio() {
     cut song.mp3 1 2
     cut tagged.mp3 1 2
 
-    # A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
+    # A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error
+    # tells.
     perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
         vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
     cut unsaid.flac 1 2
-    # Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
-    # bytes after the last whole frame tell of a cut.
+    # Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only
+    # the bytes after the last whole frame tell of a cut.
     perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
         vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
     cut bare.flac 1 2
@@ -225,8 +228,8 @@ make_audio() {
         substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
         pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
     cut vbri.mp3 1 2
-    # Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
-    # a tag it doesn't know, such as APE's, may follow.
+    # Where the decoder loses the stream, the file is damaged, unless all the audio it declares is
+    # read: a tag it doesn't know, such as APE's, may follow.
     { head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
     { cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
     # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
@@ -234,8 +237,8 @@ make_audio() {
         substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
     # A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
     # and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
-    # gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
-    # library go, which for these files is as far through a pipe as by name.
+    # gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets
+    # its library go, which for these files is as far through a pipe as by name.
     sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
     sox -R mono.wav mono.ogg
     reserial song.ogg 7 >second.ogg
@@ -327,8 +330,8 @@ make_audio() {
     perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
             die "song.mp3 counts no frames at 44\n";
         substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
-    # A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
-    # the second frame, the Info frame has 417 bytes.
+    # A capture of a broadcast begins inside a frame, and is read from the first whole one: in front
+    # of the second frame, the Info frame has 417 bytes.
     for skipped in 1 100 416; do
         tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
     done
@@ -539,23 +542,24 @@ check_algorithms() {
 }
 
 check_readers() {
-        # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
-        refuses '^zpdsp: runs-on.wav goes on past the 0\.6 s that its WAV header gives, with bytes that begin no chunk\.$' \
-            NanoQUOR-Q runs-on.wav
-        refuses '^zpdsp: standard input goes on past the 0\.6 s that its WAV header gives, as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name\.$' \
-            NanoQUOR-Q - < <(cat runs-on.wav)
-        # Input without audio that never ends is refused after a look at its start.
-        timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
-        grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
-    # Nor is a WAV header followed by chunks that never end.
+    # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
+    local runs_on='goes on past the 0\.6 s that its WAV header gives'
+    refuses "^zpdsp: runs-on.wav $runs_on, with bytes that begin no chunk\.$" NanoQUOR-Q runs-on.wav
+    refuses "^zpdsp: standard input $runs_on, as a WAV above 4 GiB does, whose sizes wrap; \
+give zpdsp the file by name\.$" NanoQUOR-Q - < <(cat runs-on.wav)
+    # Input without audio that never ends is refused after a look at its start, as is a WAV
+    # header followed by chunks that never end.
+    timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
+    grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
     { printf 'RIFF\0\0\0\0WAVE' && yes junk; } | timeout 60 "$zpdsp" ACR - >out 2>err || true
     grep -q '^zpdsp: Cannot read standard input as WAV' err || fail "zpdsp ACR on chunks: $(cat err)"
-        # A directory, and a figure that its rounding slack keeps right: 12,789 frames at 44.1 kHz.
-        refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
-        head -c $((44 + 12789 * 4)) song.wav >short-read.wav
-        perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
-            substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
-        refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' NanoQUOR-Q short-stated.wav
+    # A directory, and a figure that its rounding keeps right: 12,789 frames at 44.1 kHz.
+    refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
+    head -c $((44 + 12789 * 4)) song.wav >short-read.wav
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+        substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
+    refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' \
+        NanoQUOR-Q short-stated.wav
 
     prints . NanoQUOR-Q unsaid.flac
     refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
@@ -713,8 +717,7 @@ ROWS
 }
 
 # Each writer's output is read whole by name and through a pipe, with the result of its file, and
-# a few also in pieces (each encoder's, which may differ between its file and its pipe, by name and
-# through a pipe, cut inside its headers, inside a frame or a page, and at a page: check_encoders). A cut inside the headers, or inside a frame or a block, is damaged; so is
+# a few also in pieces. A cut inside the headers, or inside a frame or a block, is damaged; so is
 # one at a frame's boundary where the size is stated; where it is unsaid, such a cut reads as a
 # shorter whole, as the README says. Where a frame is one byte, as in 8-bit mono, and the size is
 # unsaid, no cut inside the data can tell.
@@ -749,8 +752,8 @@ check_writers() {
                 fail "pipe-$name.wav cut at a boundary: $(cat err)"
         fi
         if ((frame > 1)); then
-            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-inside.wav)
-            refuses '^zpdsp: cut-inside.wav is damaged: read [0-9.]* s' NanoQUOR-Q cut-inside.wav
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-inside.wav)
+            refuses "^zpdsp: cut-inside.wav $cut_sentence" NanoQUOR-Q cut-inside.wav
         fi
     done <writers
     for name in lame oggdec ffmpeg-24 sox-gsm; do
@@ -759,6 +762,8 @@ check_writers() {
     done
 }
 
+# Each encoder's output, which may differ between its file and its pipe, is read whole by name and
+# through a pipe, and cut inside its headers, inside a frame or a page, and at a page.
 check_encoders() {
     make_tones
     make_encoders
@@ -772,13 +777,13 @@ check_encoders() {
             head -c 30 "$file" >cut-header
             refuses '^zpdsp: .*standard input' NanoQUOR-Q - < <(cat cut-header)
             head -c $(($(stat -L -c %s "$file") / 2 + 100)) "$file" >cut-inside
-            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-inside)
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-inside)
         done
         # At the start of a page in the middle, the pages that came are whole, and no stream ended.
         if [[ $boundary == damaged ]]; then
             perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
                 print substr($_, 0, $pages[@pages / 2])' "piped-$name.$extension" >cut-page
-            refuses '^zpdsp: standard input is damaged: read [0-9.]* s' NanoQUOR-Q - < <(cat cut-page)
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-page)
         fi
     done <encoders
 }
@@ -966,8 +971,8 @@ EOF
 check_memory() {
     keep_no_freed_memory
     # The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
-    # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
-    # 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
+    # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take
+    # some 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
     [[ -x /usr/bin/time ]] || fail "GNU time is needed"
     sox -R -n -r 44100 link.ogg synth 5 sine 300-2000
     perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
