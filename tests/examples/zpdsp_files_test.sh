@@ -96,6 +96,11 @@ most_kilobytes() {
         echo $(($(tail -n 1 few) + 4000))
     fi
 }
+# The minutes of audio whose memory is measured: an hour, or under the sanitizers, where growth alone
+# tells and each minute takes many times as long, ten.
+measured_minutes() {
+    [[ -z ${ZPSDK_SANITIZERS:-} ]] && echo 60 || echo 10
+}
 # For the parts that measure memory.
 keep_no_freed_memory() {
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0
@@ -990,10 +995,10 @@ check_memory() {
     ((kilobytes < few + 8000)) ||
         fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
-    # An hour of noise at 8 kHz through a pipe, in every format, takes no more memory than a few
-    # seconds do: what has been read is let go. Opus, whose decoding takes longest, has a part of
-    # its own.
-    sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth 3600 whitenoise vol 0.5
+    # An hour of noise at 8 kHz through a pipe (measured_minutes), in every format, takes no more
+    # memory than a few seconds do: what has been read is let go. Opus, whose decoding takes
+    # longest, has a part of its own.
+    sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth $((60 * $(measured_minutes))) whitenoise vol 0.5
     local raw=(--force-raw-format --endian=little --sign=signed --channels=1 --bps=16
         --sample-rate=8000)
     sox -R -t raw -r 8000 -c 1 -b 16 -e signed hour.raw hour.wav
@@ -1041,13 +1046,15 @@ check_captured() {
         Tessimo-Q - < <(cat captured.wav)
 }
 
-# Opus as sixty joined files of a minute, which its encoder makes in a fifth of the time an hour
-# takes.
+# Opus as joined files of a minute, sixty of them (measured_minutes), which its encoder makes in a
+# fifth of the time an hour takes.
 check_memory_opus() {
     keep_no_freed_memory
     sox -R -n -r 8000 -c 1 -b 16 minute.wav synth 60 whitenoise vol 0.5
     opusenc --quiet minute.wav minute.opus
-    for ((minute = 0; minute < 60; minute++)); do
+    local minutes
+    minutes=$(measured_minutes)
+    for ((minute = 0; minute < minutes; minute++)); do
         cat minute.opus
     done >hour.opus
     cat hour.opus | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
