@@ -147,8 +147,8 @@ make_writers() {
     : >writers
     local name states to_file to_pipe
     while IFS='|' read -r name states to_file to_pipe; do
-        bash -c "${to_file//OUT/writer-$name.wav}" </dev/null 2>/dev/null
-        bash -c "$to_pipe" </dev/null >"pipe-$name.wav" 2>/dev/null
+        bash -c "${to_file//OUT/writer-$name.wav}" < <(:) 2>/dev/null
+        bash -c "$to_pipe" < <(:) >"pipe-$name.wav" 2>/dev/null
         echo "$name $states" >>writers
     done <<'EOF'
 lame|unsaid|lame --quiet --decode tone.mp3 OUT|lame --quiet --decode tone.mp3 - | cat
@@ -429,14 +429,14 @@ EOF
         sox -R song.wav "song.$format"
     done
     # AAC, whose ADTS headers begin as MPEG audio's do, with a reserved layer.
-    ffmpeg -v error -i song.wav -c:a aac -f adts song.aac </dev/null
+    ffmpeg -v error -i song.wav -c:a aac -f adts song.aac < <(:)
     # Samples alone, whose bytes may look like a frame header by chance.
     tail -c +45 song.wav >song.raw
     # Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
     # number; an Ogg FLAC chain that changes its channels only.
     skeleton song.oga >skeleton.oga
     ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -i song.wav -map 0:v -map 1:a -t 30 \
-        -c:v libtheora -c:a flac -f ogg video.oga </dev/null
+        -c:v libtheora -c:a flac -f ogg video.oga < <(:)
     sox -R song.wav joined-a.ogg
     sox -R song.wav joined-b.ogg
     cat joined-a.ogg joined-b.ogg >joined.ogg
@@ -701,8 +701,8 @@ make_encoders() {
     : >encoders
     local name extension boundary to_file to_pipe
     while IFS='|' read -r name extension boundary to_file to_pipe; do
-        bash -c "${to_file//OUT/encoder-$name.$extension}" </dev/null 2>/dev/null
-        bash -c "$to_pipe" </dev/null >"piped-$name.$extension" 2>/dev/null
+        bash -c "${to_file//OUT/encoder-$name.$extension}" < <(:) 2>/dev/null
+        bash -c "$to_pipe" < <(:) >"piped-$name.$extension" 2>/dev/null
         echo "$name $extension $boundary" >>encoders
     done <<'ROWS'
 lame|mp3|whole|lame --quiet tone.wav OUT|cat tone.wav | lame --quiet - - | cat

@@ -163,17 +163,17 @@ opusenc --quiet noise48k.wav noise.opus
 opusenc --quiet noise6c.wav noise6c.opus
 # Opus whose channels have no layout, MPEG audio in a WAV, and formats that zpdsp doesn't read, as
 # FFmpeg writes them.
-ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus </dev/null
-ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav </dev/null
-ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a </dev/null
-ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma </dev/null
+ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus < <(:)
+ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav < <(:)
+ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a < <(:)
+ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma < <(:)
 while read -r name file seconds; do
     ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
     command=$(sed -E 's/.* with: (.*OUT\.wav( IN)?)( \(result .*)?$/\1/' err)
     [[ $command != "$(cat err)" ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
     for run in 1 2; do
         command=${command//OUT.wav/run$run.wav}
-        bash -o pipefail -c "${command//IN/$file}" </dev/null >/dev/null 2>&1 ||
+        bash -o pipefail -c "${command//IN/$file}" < <(:) >/dev/null 2>&1 ||
             fail "$command fails for $file"
         command=${command//run$run.wav/OUT.wav}
     done
