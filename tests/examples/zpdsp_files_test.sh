@@ -396,6 +396,15 @@ sox-ulaw.wav -e u-law
 sox-ima.wav -e ima-adpcm
 sox-gsm.wav -e gsm-full-rate
 EOF
+    # SoX pads data of odd length with a byte, which through a pipe follows data of unsaid size: 25
+    # blocks of GSM (1 s), and 24-bit mono of an odd number of frames.
+    sox -R -n -r 8000 -c 1 -b 16 one.wav synth 1 sine 300-2000
+    sox -R one.wav -e gsm-full-rate pad-gsm.wav
+    sox -R one.wav -t raw - | sox -t raw -r 8000 -c 1 -b 16 -e signed - -e gsm-full-rate -t wav - \
+        2>/dev/null | cat >piped-pad-gsm.wav
+    sox -R one.wav -b 24 pad-24.wav pad 1s
+    sox -R pad-24.wav -t raw - | sox -t raw -r 8000 -c 1 -b 24 -e signed - -t wav - 2>/dev/null |
+        cat >piped-pad-24.wav
     # More frames than libsndfile counts at once, in a file that ends before its stated size.
     stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
     # Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
@@ -672,7 +681,7 @@ EOF
         done
         same "$name" eight.wav widened.wav
     done
-    for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
+    for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav pad-gsm.wav pad-24.wav; do
         same NanoQUOR-Q "piped-$file" "$file"
     done
 
@@ -862,6 +871,8 @@ piped-sox-24.wav whole
 piped-sox-ulaw.wav whole
 piped-sox-ima.wav whole
 piped-sox-gsm.wav whole
+piped-pad-gsm.wav whole
+piped-pad-24.wav whole
 mpeg.wav NAME is a WAV of MPEG audio, which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT\.wav$
 riff-only.wav $refused
 header-cut.wav NAME is damaged: read 0\.0 s\.$
