@@ -27,6 +27,21 @@ constexpr std::size_t kRiffHeaderBytes = 12;
 // What a figure of seconds may need to tell two lengths apart: a sample lasts 1 µs at 1 MHz.
 constexpr int kMostDecimals = 6;
 
+// SoX reads WAV, FLAC and Ogg Vorbis; opusdec and mpg123 Opus and MP3. Of Ogg FLAC, flac reads
+// only a first stream that is FLAC, and only the first link of a chain: FFmpeg reads it all.
+constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav"};
+constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
+                                 "opusdec --force-stereo IN OUT.wav"};
+constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav", "ffmpeg -i IN -ac 2 OUT.wav"};
+constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN"};
+
+const Conversions& conversionsOf(const OggCodec& codec) {
+    if (codec.open == openOpus) {
+        return kByOpusdec;
+    }
+    return codec.open == openOggFlac ? kByFfmpeg : kBySox;
+}
+
 // Tags that any format may carry in front, which say nothing of the audio.
 void skipId3(Input& input) {
     for (auto header = input.peek(kId3HeaderBytes);
@@ -70,19 +85,26 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     const auto head = input_->peek(kRiffHeaderBytes);
     std::unique_ptr<Decoder> decoder;
     bool known = true;
-    if (begins(head, "RIFF")) {
-        known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
-        decoder = openWave(*input_);
-    } else if (begins(head, "fLaC")) {
-        decoder = openFlac(*input_);
-    } else if (begins(head, "OggS")) {
-        const OggCodec* codec = oggCodecAhead(*input_);
-        known = codec != nullptr;
-        decoder = known ? codec->open(*input_) : nullptr;
-    } else {
-        // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
-        known = false;
-        decoder = openMp3(*input_);
+    conversions_ = &kBySox;
+    try {
+        if (begins(head, "RIFF")) {
+            known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
+            decoder = openWave(*input_);
+        } else if (begins(head, "fLaC")) {
+            decoder = openFlac(*input_);
+        } else if (begins(head, "OggS")) {
+            const OggCodec* codec = oggCodecAhead(*input_);
+            known = codec != nullptr;
+            conversions_ = known ? &conversionsOf(*codec) : conversions_;
+            decoder = known ? codec->open(*input_) : nullptr;
+        } else {
+            // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
+            known = false;
+            conversions_ = &kByMpg123;
+            decoder = openMp3(*input_);
+        }
+    } catch (const Unsupported& format) {
+        throw std::runtime_error(name_ + " " + format.what());
     }
     if (decoder != nullptr) {
         return decoder;
@@ -91,9 +113,10 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     if (known && input_->peek(1).empty()) {
         throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
     }
+    // FFmpeg reads more formats than SoX does: M4A, WMA and AC-3 besides AIFF, AU and the like.
     throw std::runtime_error("Cannot read " + name_ +
                              " as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert "
-                             "it with: sox -R IN -b 16 OUT.wav");
+                             "it with: ffmpeg -i IN OUT.wav");
 }
 
 // As many frames as asked for, however the decoder gives them, so that the module is given the
@@ -123,6 +146,7 @@ void AudioFile::checkRead(bool atEnd) const {
             throw std::runtime_error(name_ +
                                      " holds several audio streams at once, and zpdsp analyses "
                                      "one stream only.");
+        case Failure::runsOn: failRunsOn();
     }
     if (const auto declared = decoder_->declaredFrames();
         atEnd && declared.has_value() && framesRead_ < *declared) {
@@ -142,6 +166,20 @@ void AudioFile::failChanged(std::string_view change, std::string_view only) cons
     std::ostringstream sentence;
     sentence << std::fixed << std::setprecision(1) << name_ << ' ' << change << " after "
              << secondsRead() << " s, and zpdsp analyses a stream " << only << " only.";
+    throw std::runtime_error(sentence.str());
+}
+
+// Where a WAV's audio goes on past the size that its header states. Above 4 GiB the sizes wrap,
+// which the size of a file tells, and a pipe doesn't.
+void AudioFile::failRunsOn() const {
+    std::ostringstream sentence;
+    sentence << std::fixed << std::setprecision(1) << name_ << " goes on past the " << secondsRead()
+             << " s that its WAV header gives, ";
+    if (input_->size()) {
+        sentence << "with bytes that begin no chunk.";
+    } else {
+        sentence << "as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name.";
+    }
     throw std::runtime_error(sentence.str());
 }
 

@@ -15,6 +15,13 @@
 
 namespace example {
 
+// The commands, of the tools that read the file's format, that convert it to what every algorithm
+// takes: 44100 Hz, and two channels. IN and OUT.wav stand for the names.
+struct Conversions {
+    std::string_view toRate;
+    std::string_view toStereo;
+};
+
 class AudioFile {
 public:
     // "-" is standard input, which is read as it arrives.
@@ -24,6 +31,7 @@ public:
     [[nodiscard]] std::uint32_t sampleRate() const { return decoder_->sampleRate(); }
     [[nodiscard]] std::uint32_t channels() const { return decoder_->channels(); }
     [[nodiscard]] double secondsRead() const { return seconds(framesRead_); }
+    [[nodiscard]] const Conversions& conversions() const { return *conversions_; }
 
     // At most that many frames, interleaved and valid until the next call. Empty at the end. An
     // end before the length that the file declares, or damage that the decoder finds, throws
@@ -41,11 +49,13 @@ private:
     void failIfUnreadable() const;
     [[noreturn]] void failChanged(std::string_view change, std::string_view only) const;
     [[noreturn]] void failDamaged() const;
+    [[noreturn]] void failRunsOn() const;
 
     std::string name_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> bytes_;  // null for standard input
     std::unique_ptr<Input> input_;
     std::unique_ptr<Decoder> decoder_;
+    const Conversions* conversions_ = nullptr;
     std::int64_t framesRead_ = 0;
     std::vector<std::int16_t> samples_;
 };

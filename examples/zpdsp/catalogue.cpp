@@ -284,10 +284,10 @@ std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
     }
     if (audio.channels > 2) {
         return name + " takes one or two channels, not " + std::to_string(audio.channels) +
-               "; mix the file down with: sox -R IN -c 2 OUT.wav";
+               "; mix the file down with: " + std::string(audio.toStereo);
     }
     return name + " does not accept " + std::to_string(audio.sampleRate) +
-           " Hz; convert the file with: sox -R IN -r 44100 OUT.wav";
+           " Hz; convert the file with: " + std::string(audio.toRate);
 }
 
 std::string explainNoResult(const Algorithm& algorithm, const Audio& audio,

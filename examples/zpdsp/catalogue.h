@@ -68,6 +68,10 @@ struct Audio {
     std::uint32_t sampleRate;
     std::uint32_t channels;
     double secondsRead;
+    // The commands that convert the file to 44100 Hz, and mix it down to two channels, with IN and
+    // OUT.wav for the names.
+    std::string_view toRate;
+    std::string_view toStereo;
 };
 
 // The likely reason, and the remedy, if the algorithm doesn't open for this audio.

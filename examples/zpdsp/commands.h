@@ -11,7 +11,9 @@
 namespace example {
 
 inline Audio describe(const AudioFile& file) {
-    return {file.name(), file.sampleRate(), file.channels(), file.secondsRead()};
+    const Conversions& conversions = file.conversions();
+    return {file.name(),        file.sampleRate(),  file.channels(),
+            file.secondsRead(), conversions.toRate, conversions.toStereo};
 }
 
 // For a write to standard output that failed with that errno, or with none that says why.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "decoder.h"
@@ -51,6 +53,18 @@ std::uint32_t blockFrames(std::span<const unsigned char> format) {
                        : 0;
         default: return 0;
     }
+}
+
+// An encoding that zpdsp doesn't read, by its format tag.
+std::string encodingOf(std::uint32_t tag) {
+    constexpr std::uint32_t kMpegTag = 0x50;
+    constexpr std::uint32_t kMp3Tag = 0x55;
+    if (tag == kMpegTag || tag == kMp3Tag) {
+        return "MPEG audio";
+    }
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "format tag 0x%04x", static_cast<unsigned>(tag));
+    return text.data();
 }
 
 // The chunks that libsndfile needs, as the file gave them, for a segment of that many bytes.
@@ -313,9 +327,10 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
         const std::int64_t arrived = source_.dataBytes() / layout_.blockBytes * layout_.blockFrames;
         got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
         // The data is cut where it ends before its stated size, whatever the fact chunk says, or
-        // inside a block.
-        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) ||
-            source_.dataBytes() % layout_.blockBytes != 0) {
+        // inside a block: where the size is unsaid, a byte after data of odd size is its pad.
+        const std::int64_t partial = source_.dataBytes() % layout_.blockBytes;
+        const bool padded = !dataLeft_ && partial == 1 && source_.dataBytes() % 2 == 0;
+        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) || (partial != 0 && !padded)) {
             failure_ = Failure::damage;
         }
     }
@@ -331,6 +346,12 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
 std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsigned char> format,
                                             std::optional<std::uint32_t> factFrames,
                                             std::optional<std::uint32_t> dataBytes) {
+    if (const std::uint32_t tag = littleEndian(format.first(2));
+        tag != kMsAdpcmTag && tag != kAlawTag && tag != kMulawTag && tag != kImaAdpcmTag &&
+        tag != kGsmTag) {
+        throw Unsupported("is a WAV of " + encodingOf(tag) +
+                          ", which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT.wav");
+    }
     const Layout layout{littleEndian(format.subspan(12, 2)), blockFrames(format)};
     if (layout.blockFrames == 0 || layout.blockBytes == 0) {
         return nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 #include "input.h"
@@ -23,6 +24,15 @@ enum class Failure {
     formatChange,    // a chained stream goes on at another rate or with other channels
     codecChange,     // a chained stream goes on in another codec
     severalStreams,  // the input holds more than one audio stream at once
+    runsOn,          // audio goes on past the size that the header states
+};
+
+// Thrown by a decoder's open for an input in a format that it knows, and can't read: the message
+// is the rest of a sentence after the input's name, which names the format and ends with a command
+// that converts it.
+class Unsupported : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Decoder {

@@ -102,9 +102,10 @@ private:
 // libFLAC checks the CRC of every frame and, at the end, the MD5 of all the audio.
 class FlacDecoder final : public Decoder {
 public:
-    FlacDecoder(std::unique_ptr<FlacSource> source, FlacContainer container)
+    FlacDecoder(std::unique_ptr<FlacSource> source, FlacContainer container, int oggSerial)
         : source_(std::move(source)),
           container_(container),
+          oggSerial_(oggSerial),
           handle_(FLAC__stream_decoder_new(), FLAC__stream_decoder_delete) {
         if (handle_ == nullptr) {
             throw std::bad_alloc();
@@ -148,6 +149,10 @@ public:
 private:
     FLAC__StreamDecoderInitStatus init(FLAC__StreamDecoder* handle) {
         if (container_ == FlacContainer::ogg) {
+            // libFLAC would read the first stream of the link, which may be a skeleton.
+            if (!FLAC__stream_decoder_set_ogg_serial_number(handle, oggSerial_)) {
+                return FLAC__STREAM_DECODER_INIT_STATUS_ALREADY_INITIALIZED;
+            }
             return FLAC__stream_decoder_init_ogg_stream(handle, readInput, nullptr, nullptr,
                                                         nullptr, atEnd, writeFrame, readMetadata,
                                                         noteError, this);
@@ -279,6 +284,7 @@ private:
 
     std::unique_ptr<FlacSource> source_;
     FlacContainer container_;
+    int oggSerial_;
     Handle handle_;
     CallbackShield shield_;
     std::uint32_t sampleRate_ = 0;
@@ -305,9 +311,9 @@ std::unique_ptr<Decoder> openFlac(Input& input) {
     return openFlacStream(std::make_unique<FileSource>(input), FlacContainer::native);
 }
 
-std::unique_ptr<Decoder> openFlacStream(std::unique_ptr<FlacSource> source,
-                                        FlacContainer container) {
-    return opened<FlacDecoder>(std::move(source), container);
+std::unique_ptr<Decoder> openFlacStream(std::unique_ptr<FlacSource> source, FlacContainer container,
+                                        int oggSerial) {
+    return opened<FlacDecoder>(std::move(source), container, oggSerial);
 }
 
 }  // namespace example

@@ -26,8 +26,9 @@ public:
 enum class FlacContainer { native, ogg };
 
 // Null where the source holds no stream information. Native FLAC is whole where its MD5 matches,
-// or where only zeros and tags follow its last frame; in Ogg, the pages tell of a loss.
-std::unique_ptr<Decoder> openFlacStream(std::unique_ptr<FlacSource> source,
-                                        FlacContainer container);
+// or where only zeros and tags follow its last frame; in Ogg, where the stream of that serial
+// number is read, the pages tell of a loss.
+std::unique_ptr<Decoder> openFlacStream(std::unique_ptr<FlacSource> source, FlacContainer container,
+                                        int oggSerial = 0);
 
 }  // namespace example

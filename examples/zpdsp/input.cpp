@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,16 +14,22 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
-Input::Input(int descriptor) : descriptor_(descriptor) {}
+Input::Input(int descriptor) : descriptor_(descriptor) {
+    struct stat status {};
+    if (const off_t start = lseek(descriptor, 0, SEEK_CUR);
+        start >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        size_ = status.st_size - start;
+    }
+}
 
 bool Input::fetch() {
     if (ended_) {
         return false;
     }
-    if (next_ == ahead_.size()) {
-        ahead_.clear();
-        next_ = 0;
-    }
+    // The bytes already read are let go, so that a decoder that peeks as it reads holds no more
+    // than it looks at.
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
     const std::size_t held = ahead_.size();
     ahead_.resize(held + kChunkBytes);
     ssize_t got = 0;

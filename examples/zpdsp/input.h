@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     // In bytes from the start.
     [[nodiscard]] std::int64_t position() const { return position_; }
 
+    // The bytes of a file from where the input starts; none for a pipe, a socket or a device.
+    [[nodiscard]] std::optional<std::int64_t> size() const { return size_; }
+
     // Whether the end was an error of the system's, which errno then gives.
     [[nodiscard]] bool failed() const { return error_ != 0; }
     [[nodiscard]] int error() const { return error_; }
@@ -40,6 +44,7 @@ private:
     std::vector<unsigned char> ahead_;  // read from the descriptor, not yet by the decoder
     std::size_t next_ = 0;              // in `ahead_`
     std::int64_t position_ = 0;
+    std::optional<std::int64_t> size_;
     bool ended_ = false;
     int error_ = 0;
 };

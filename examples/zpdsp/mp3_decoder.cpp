@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -25,8 +26,10 @@ constexpr std::size_t kMaxFrameBytes = 6913;
 constexpr std::size_t kConfirmingFrames = 3;
 constexpr std::size_t kSearchBytes = (kConfirmingFrames + 1) * kMaxFrameBytes;
 
-// What a read of zeros in front of the first frame asks for.
+// What a read of zeros in front of the first frame asks for, and the most that are skipped: an
+// input of zeros alone, such as /dev/zero, holds no audio however long it goes on.
 constexpr std::size_t kZerosBytes = 4096;
+constexpr std::int64_t kMostZeros = 1 << 20;
 
 using Handle = std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)>;
 
@@ -83,6 +86,12 @@ bool isFreeFormat(std::span<const unsigned char> bytes) {
            (bytes[2] >> 4) == 0;
 }
 
+// Whether the version, the layer and the rate of a header are none of the reserved ones.
+bool isOfKnownKind(std::span<const unsigned char> header) {
+    return ((header[1] >> 3) & 3U) != 1 && ((header[1] >> 1) & 3U) != 0 &&
+           ((header[2] >> 2) & 3U) != 3;
+}
+
 // The version, layer and rate of a header, which stay from frame to frame.
 unsigned streamKind(std::span<const unsigned char> header) {
     return (header[1] & 0x1eU) << 8 | (header[2] & 0x0cU);
@@ -124,6 +133,89 @@ bool cutInsideFrame(std::span<const unsigned char> bytes, std::size_t freeBytes)
     }
     return false;
 }
+
+// Follows the frames in the bytes given to libmpg123, past zeros and the tags that may come
+// between them, as where files are joined: where other bytes come before a frame, libmpg123 has
+// found the stream again after a loss, and says nothing of it.
+class FrameWalk {
+public:
+    // After more bytes were given: `recent` are the last of the `given` bytes.
+    void follow(std::span<const unsigned char> recent, std::int64_t given) {
+        const std::int64_t base = given - static_cast<std::int64_t>(recent.size());
+        while (!resynced_ && next_ < given) {
+            if (next_ < base) {
+                return;  // too far behind to tell
+            }
+            const auto at = recent.subspan(static_cast<std::size_t>(next_ - base));
+            if (lost_) {
+                if (at.size() < 2 * kMaxFrameBytes) {
+                    return;
+                }
+                resynced_ = frameAt(at.first(2 * kMaxFrameBytes), false);
+                ++next_;
+                continue;
+            }
+            const std::size_t step = stepAt(at);
+            if (step == 0) {
+                return;
+            }
+            lost_ = step == kLost;
+            next_ += lost_ ? 0 : static_cast<std::int64_t>(step);
+        }
+    }
+
+    // Free format gives no frame length to follow.
+    void stop() { next_ = std::numeric_limits<std::int64_t>::max(); }
+
+    [[nodiscard]] bool resynced() const { return resynced_; }
+
+private:
+    static constexpr std::size_t kLost = std::numeric_limits<std::size_t>::max();
+
+    // The bytes of the frame, tag or zeros that begin `at`: 0 where more are needed to tell.
+    static std::size_t stepAt(std::span<const unsigned char> at) {
+        constexpr std::size_t kId3Bytes = 10;
+        constexpr std::size_t kId3v1Bytes = 128;
+        constexpr std::size_t kApeBytes = 32;
+        constexpr std::uint32_t kApeHeaderFlag = 1U << 29;
+        if (!at.empty() && at[0] == 0) {
+            return static_cast<std::size_t>(
+                std::ranges::find_if(at, [](unsigned char byte) { return byte != 0; }) -
+                at.begin());
+        }
+        if (at.size() < 4) {
+            return 0;
+        }
+        if (const std::size_t frame = mpegFrameBytes(at); frame > 0) {
+            return frame;
+        }
+        if (begins(at, "ID3")) {
+            if (at.size() < kId3Bytes) {
+                return 0;
+            }
+            std::size_t size = 0;
+            for (const unsigned char byte : at.subspan(6, 4)) {
+                size = size << 7 | (byte & 0x7fU);
+            }
+            return kId3Bytes + size + ((at[5] & 0x10U) != 0 ? kId3Bytes : 0);
+        }
+        if (begins(at, "TAG")) {
+            return kId3v1Bytes;
+        }
+        if (begins(at, "APETAG")) {
+            if (at.size() < kApeBytes) {
+                return 0;
+            }
+            const bool header = (littleEndian(at.subspan(20, 4)) & kApeHeaderFlag) != 0;
+            return kApeBytes + (header ? littleEndian(at.subspan(12, 4)) : 0);
+        }
+        return kLost;
+    }
+
+    std::int64_t next_ = 0;  // where the next frame, tag or zeros begin, or the search goes on
+    bool lost_ = false;
+    bool resynced_ = false;
+};
 
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.
 std::optional<std::int64_t> vbriLength(mpg123_handle* handle) {
@@ -176,6 +268,9 @@ public:
         // Free format gives no frame length: libmpg123 finds it by looking ahead, which a stream
         // that can't seek allows only with a buffer.
         const long flags = MPG123_QUIET | (isFreeFormat(head) ? MPG123_SEEKBUFFER : 0);
+        if (isFreeFormat(head)) {
+            walk_.stop();
+        }
         if (mpg123_param(handle, MPG123_ADD_FLAGS, flags, 0) != MPG123_OK ||
             !allowSixteenBits(handle) ||
             mpg123_replace_reader_handle(handle, readInput, nullptr, nullptr) != MPG123_OK ||
@@ -214,7 +309,8 @@ public:
             const bool more = result == MPG123_OK || result == MPG123_NEW_FORMAT;
             framesRead_ += static_cast<std::int64_t>(bytes / frameBytes);
             if (!more && !readAll() &&
-                (inputEndsInsideFrame() || (result != MPG123_DONE && framesFollow()))) {
+                (inputEndsInsideFrame() || walk_.resynced() ||
+                 (result != MPG123_DONE && framesFollow()))) {
                 failure_ = Failure::damage;
             }
             if (bytes > 0 || !more) {
@@ -244,13 +340,17 @@ private:
                 return true;
             }
         }
-        // Of free format, or a lone frame; libmpg123 tells.
-        return head.size() >= 2 && head[0] == 0xff && (head[1] & 0xe0) == 0xe0;
+        // Of free format, or a lone frame; libmpg123 tells. A header of a reserved version, layer
+        // or rate, as AAC's ADTS headers are to MPEG audio, is none: libmpg123 would find headers
+        // by chance in what follows, and decode noise.
+        return mpegFrameBytes(head) > 0 || (isFreeFormat(head) && isOfKnownKind(head));
     }
 
     // Which some writers leave between a tag and the first frame.
     void skipZeros() {
-        for (auto ahead = input_.peek(kZerosBytes); !ahead.empty() && ahead[0] == 0;
+        const std::int64_t start = input_.position();
+        for (auto ahead = input_.peek(kZerosBytes);
+             !ahead.empty() && ahead[0] == 0 && input_.position() - start < kMostZeros;
              ahead = input_.peek(kZerosBytes)) {
             const auto other =
                 std::ranges::find_if(ahead, [](unsigned char byte) { return byte != 0; });
@@ -271,6 +371,7 @@ private:
                 recent.erase(recent.begin(), recent.end() - kRecentBytes);
             }
             self.delivered_ += static_cast<std::int64_t>(read.size());
+            self.walk_.follow(recent, self.delivered_);
             return static_cast<mpg123_ssize_t>(read.size());
         });
     }
@@ -348,6 +449,7 @@ private:
     std::int64_t framesRead_ = 0;
     std::vector<unsigned char> recent_;  // the last of the bytes given to libmpg123
     std::int64_t delivered_ = 0;         // in bytes
+    FrameWalk walk_;                     // through the bytes given
     Failure failure_ = Failure::none;
 };
 

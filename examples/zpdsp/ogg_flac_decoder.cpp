@@ -8,11 +8,13 @@
 namespace example {
 namespace {
 
-// One link of an Ogg chain, from its first page to the end of the page that ends its stream:
-// libFLAC reads one stream only, and the next link is given to another decoder.
+// One link of an Ogg chain, from its first page to the end of the page that ends its audio
+// stream: libFLAC reads one stream only, and the next link is given to another decoder. Pages of
+// other streams, such as a skeleton or video, pass to it, and it leaves them out.
 class LinkSource final : public FlacSource {
 public:
-    LinkSource(OggInput& pages, Input& input) : pages_(pages), input_(input) {}
+    LinkSource(OggInput& pages, Input& input, int serial)
+        : pages_(pages), input_(input), serial_(serial) {}
 
     std::size_t read(std::span<unsigned char> bytes) override {
         if (left_ == 0) {
@@ -38,12 +40,13 @@ private:
             left_ = std::numeric_limits<std::uint64_t>::max();
             return;
         }
-        last_ = endsStream(page);
+        last_ = endsStream(page) && serialOf(page) == serial_;
         left_ = page.size();
     }
 
     OggInput& pages_;
     Input& input_;
+    int serial_;              // of the audio stream
     std::uint64_t left_ = 0;  // bytes of the present page
     bool last_ = false;       // whether it ends the stream
 };
@@ -51,7 +54,7 @@ private:
 // The links of an Ogg chain one after another, each by a decoder of its own.
 class OggFlacDecoder final : public OggDecoder {
 public:
-    explicit OggFlacDecoder(Input& input) : OggDecoder(input), raw_(input) {}
+    explicit OggFlacDecoder(Input& input) : OggDecoder(input, false), raw_(input) {}
 
     // False if the input begins with no Ogg FLAC stream.
     bool open() {
@@ -81,16 +84,24 @@ public:
 
 private:
     std::unique_ptr<Decoder> openLink() {
-        const OggCodec* codec = oggCodecAhead(raw_);
-        if (codec == nullptr || codec->open != openOggFlac) {
+        const OggAudioAhead audio = oggAudioAhead(raw_);
+        if (audio.codec == nullptr || audio.codec->open != openOggFlac) {
             return nullptr;
         }
-        return openFlacStream(std::make_unique<LinkSource>(input_, raw_), FlacContainer::ogg);
+        return openFlacStream(std::make_unique<LinkSource>(input_, raw_, audio.serial),
+                              FlacContainer::ogg, audio.serial);
     }
 
-    // After a link has ended: whether another follows, of the same kind. Bytes that are no page
-    // may follow the last; a page cut short is a loss.
+    // After a link's audio stream has ended, and the pages of its other streams: whether another
+    // link follows, of the same kind. Bytes that are no page may follow the last; a page cut short
+    // is a loss.
     bool nextLink() {
+        std::vector<unsigned char> other;
+        for (auto page = oggPageAt(raw_, 0); !page.empty() && !beginsStream(page);
+             page = oggPageAt(raw_, 0)) {
+            other.resize(page.size());
+            input_.read(other);
+        }
         if (!begins(raw_.peek(4), "OggS")) {
             failure_ = input_.finish();
             return false;

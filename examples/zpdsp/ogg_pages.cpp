@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <string_view>
 
 namespace example {
 namespace {
@@ -13,6 +14,10 @@ constexpr std::size_t kPageHeaderBytes = 27;
 constexpr std::size_t kFlagsAt = 5;
 constexpr unsigned kBeginsStream = 0x02;
 constexpr unsigned kEndsStream = 0x04;
+constexpr std::size_t kSerialAt = 14;
+
+// A page holds at most 255 lacing values of 255 bytes each.
+constexpr std::size_t kMostPageBytes = kPageHeaderBytes + 255 + 255 * 255;
 
 // The streams that may begin a link ahead of its audio, such as a skeleton or video, looked at in
 // as many pages at most.
@@ -48,28 +53,36 @@ std::span<const unsigned char> oggPageAt(Input& input, std::size_t offset) {
     return page.size() == size ? page : std::span<const unsigned char>();
 }
 
+bool beginsStream(std::span<const unsigned char> page) {
+    return (page[kFlagsAt] & kBeginsStream) != 0;
+}
+
 bool endsStream(std::span<const unsigned char> page) {
     return (page[kFlagsAt] & kEndsStream) != 0;
 }
 
-const OggCodec* oggCodecAhead(Input& input) {
+int serialOf(std::span<const unsigned char> page) {
+    return static_cast<int>(littleEndian(page.subspan(kSerialAt, 4)));
+}
+
+OggAudioAhead oggAudioAhead(Input& input) {
     std::size_t offset = 0;
     for (int index = 0; index < kMostLeadingPages; ++index) {
         const auto page = oggPageAt(input, offset);
-        if (page.empty() || (page[kFlagsAt] & kBeginsStream) == 0) {
-            return nullptr;
+        if (page.empty() || !beginsStream(page)) {
+            return {};
         }
         // A page that begins a stream holds its first packet alone.
-        if (const OggCodec* codec =
-                codecOf(page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]))) {
-            return codec;
+        const auto packet = page.subspan(kPageHeaderBytes + page[kPageHeaderBytes - 1]);
+        if (const OggCodec* codec = codecOf(packet)) {
+            return {codec, serialOf(page), packet};
         }
         offset += page.size();
     }
-    return nullptr;
+    return {};
 }
 
-OggInput::OggInput(Input& input) : input_(input) {
+OggInput::OggInput(Input& input, bool renumbers) : input_(input), renumbers_(renumbers) {
     ogg_sync_init(&sync_);
 }
 
@@ -78,9 +91,48 @@ OggInput::~OggInput() {
 }
 
 std::size_t OggInput::read(std::span<unsigned char> bytes) {
+    if (renumbers_ && pageRead_ == page_.size()) {
+        if (const auto page = oggPageAt(input_, 0); !page.empty()) {
+            takePage(page);
+        } else {
+            // Bytes that are no whole page, up to where one may begin.
+            constexpr std::string_view kCapture = "OggS";
+            const auto ahead = input_.peek(kMostPageBytes);
+            const auto next =
+                std::search(ahead.begin() + std::min<std::ptrdiff_t>(1, std::ssize(ahead)),
+                            ahead.end(), kCapture.begin(), kCapture.end());
+            bytes =
+                bytes.first(std::min(bytes.size(), static_cast<std::size_t>(next - ahead.begin())));
+        }
+    }
+    if (pageRead_ < page_.size()) {
+        const std::size_t size = std::min(bytes.size(), page_.size() - pageRead_);
+        std::copy_n(page_.begin() + static_cast<std::ptrdiff_t>(pageRead_), size, bytes.begin());
+        pageRead_ += size;
+        return size;
+    }
     const std::size_t got = input_.read(bytes);
     see(bytes.first(got));
     return got;
+}
+
+void OggInput::takePage(std::span<const unsigned char> page) {
+    page_.assign(page.begin(), page.end());
+    pageRead_ = 0;
+    input_.skip(page.size());
+    see(page_);
+    if (!renumbered_ || serialOf(page_) != renumbered_->first) {
+        return;
+    }
+    const int serial = renumbered_->second;
+    for (std::size_t index = 0; index < 4; ++index) {
+        page_[kSerialAt + index] =
+            static_cast<unsigned char>(static_cast<unsigned>(serial) >> (8 * index));
+    }
+    const std::size_t headerBytes = kPageHeaderBytes + page_[kPageHeaderBytes - 1];
+    ogg_page checked{page_.data(), static_cast<long>(headerBytes), page_.data() + headerBytes,
+                     static_cast<long>(page_.size() - headerBytes)};
+    ogg_page_checksum_set(&checked);
 }
 
 Failure OggInput::finish() {
@@ -153,11 +205,24 @@ void OggInput::begin(const ogg_page& page) {
     if (++audioStreams_ > 1) {
         fail(Failure::severalStreams);
     }
-    // The library would take it for the stream before, and decode it with that one's headers.
-    if (serial == audioSerial_) {
-        fail(Failure::damage);
+    // A link whose audio stream has the number of the one before, as where two files from the same
+    // encoder are joined, is given another on its way to the library, which would take it for the
+    // stream before.
+    const auto taken = [&](int number) {
+        return number == givenSerial_ ||
+               (number != serial &&
+                std::ranges::find(nextPages_, number, &std::pair<int, long>::first) !=
+                    nextPages_.end());
+    };
+    int given = serial;
+    while (renumbers_ && taken(given)) {
+        given = static_cast<int>(static_cast<unsigned>(given) + 1);
     }
-    audioSerial_ = serial;
+    renumbered_.reset();
+    if (given != serial) {
+        renumbered_.emplace(serial, given);
+    }
+    givenSerial_ = given;
     if (codec_.empty()) {
         codec_ = codec->id;
     } else if (codec->id != codec_) {

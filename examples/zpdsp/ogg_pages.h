@@ -33,20 +33,37 @@ inline constexpr std::array kOggCodecs{
     OggCodec{"\177FLAC", openOggFlac},
 };
 
-// The codec of the first audio stream of the Ogg link at the head of the input, past any other
-// streams, such as a skeleton, that begin with it; null where it begins with none that is read.
-const OggCodec* oggCodecAhead(Input& input);
+// The first audio stream of the Ogg link at the head of the input, past any other streams, such
+// as a skeleton, that begin with it: its codec, null where the link begins with none that is read;
+// its serial number; and its first packet, which stays valid until the input is read.
+struct OggAudioAhead {
+    const OggCodec* codec = nullptr;
+    int serial = 0;
+    std::span<const unsigned char> head;
+};
+OggAudioAhead oggAudioAhead(Input& input);
+
+inline const OggCodec* oggCodecAhead(Input& input) {
+    return oggAudioAhead(input).codec;
+}
+
+// The serial number of a page.
+int serialOf(std::span<const unsigned char> page);
 
 // The whole page at `offset` into the bytes to come, or none where no page begins there or the
 // input ends inside it.
 std::span<const unsigned char> oggPageAt(Input& input, std::size_t offset);
 
-// Whether the page is the last of its stream.
+// Whether the page is the first, or the last, of its stream.
+bool beginsStream(std::span<const unsigned char> page);
 bool endsStream(std::span<const unsigned char> page);
 
 class OggInput {
 public:
-    explicit OggInput(Input& input);
+    // A library that reads a chain as one stream takes a link whose audio stream has the serial
+    // number of the link before for a part of that one: `renumbers` gives such a stream another
+    // number on its way to the library, which then gets whole pages.
+    OggInput(Input& input, bool renumbers);
     ~OggInput();
     OggInput(const OggInput&) = delete;
     OggInput& operator=(const OggInput&) = delete;
@@ -67,14 +84,21 @@ private:
     void begin(const ogg_page& page);
     [[nodiscard]] bool holdsPartialPage() const;
     void fail(Failure failure);
+    // Takes the page at the head of the input, renumbered where it must be.
+    void takePage(std::span<const unsigned char> page);
 
     Input& input_;
+    bool renumbers_;
+    std::vector<unsigned char> page_;  // taken, and not yet read in full
+    std::size_t pageRead_ = 0;
+    // The audio stream's serial number in the present link, and the one that the library gets.
+    std::optional<std::pair<int, int>> renumbered_;
     ogg_sync_state sync_{};
     // Of each stream that has begun and not ended, by serial number: the sequence number that its
     // next page must have. A chain ends its streams before it begins others, so this stays short.
     std::vector<std::pair<int, long>> nextPages_;
     std::string_view codec_;          // of the first audio stream
-    std::optional<int> audioSerial_;  // of the last audio stream to begin
+    std::optional<int> givenSerial_;  // of the last audio stream to begin, as the library knows it
     int audioStreams_ = 0;            // in the present link
     bool skipped_ = false;
     bool beginning_ = false;
@@ -84,7 +108,7 @@ private:
 // What the Ogg decoders share besides their library.
 class OggDecoder : public Decoder {
 public:
-    explicit OggDecoder(Input& input) : input_(input) {}
+    explicit OggDecoder(Input& input, bool renumbers = true) : input_(input, renumbers) {}
 
     // Read without seeking, a stream gives no length: its end-of-stream flag tells that all came.
     [[nodiscard]] std::optional<std::int64_t> declaredFrames() const final { return std::nullopt; }

@@ -1,6 +1,7 @@
 #include <opusfile.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "decoder.h"
@@ -76,9 +77,24 @@ private:
     std::vector<float> decoded_;  // interleaved
 };
 
+// The identification header gives the channels at byte 9 and the mapping family at byte 18.
+constexpr std::size_t kChannelsAt = 9;
+constexpr std::size_t kFamilyAt = 18;
+constexpr unsigned char kUndefinedLayout = 255;
+
 }  // namespace
 
+// libopusfile refuses channels without a layout, which FFmpeg decodes.
 std::unique_ptr<Decoder> openOpus(Input& input) {
+    if (const auto head = oggAudioAhead(input).head;
+        head.size() > kFamilyAt && head[kFamilyAt] == kUndefinedLayout) {
+        const unsigned channels = head[kChannelsAt];
+        throw Unsupported("holds Opus of " + std::to_string(channels) +
+                          (channels == 1 ? " channel" : " channels") +
+                          " in mapping family 255, without a layout, which zpdsp doesn't read; "
+                          "convert it with: ffmpeg -i IN " +
+                          (channels > 2 ? "-ac 2 " : "") + "OUT.wav");
+    }
     return opened<OpusDecoder>(input);
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -9,11 +10,16 @@
 namespace example {
 namespace {
 
-// The data sizes that writers to a pipe leave where they can't know it, besides 0: FFmpeg's,
-// arecord's, and SoX's, which SoX cuts down to whole blocks. Any other size is the data's.
-constexpr std::uint32_t kFfmpegPlaceholder = 0xffff'ffff;
-constexpr std::uint32_t kArecordPlaceholder = 0x8000'0000;
-constexpr std::uint32_t kSoxPlaceholder = 0x7fff'f000;
+// Writers to a pipe can't know the data's size, and leave 0 or a placeholder near 2^31 or 2^32:
+// LAME and opusdec 0x7fffffff, oggdec 0x7fffffd3, SoX and espeak-ng 0x7ffff000 less part of a
+// block, arecord 0x80000000, FFmpeg 0xffffffff. A size within this reach of either is unsaid: a
+// real one lands there about once in 170,000, and by name it is taken where the file holds it all.
+constexpr std::int64_t kPlaceholderReach = 8 * 1024;
+constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
+
+// After the data, as many zeros may end the file.
+constexpr std::size_t kMostTrailingZeros = 64 * 1024;
 
 // However many channels a header claims.
 constexpr std::size_t kMostBytesPerRead = 1 << 20;
@@ -30,6 +36,10 @@ constexpr std::size_t kSubformatOffset = 24;
 // A "fmt " chunk larger than this is no WAV's.
 constexpr std::uint32_t kMaxFormatBytes = 4096;
 
+// The chunks in front of the data take up no more, as an input that never ends may hold chunks
+// and never audio.
+constexpr std::int64_t kMostHeaderBytes = std::int64_t{64} << 20;
+
 enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
 
 struct Format {
@@ -39,9 +49,46 @@ struct Format {
     std::size_t sampleBytes;
 };
 
-bool isPlaceholder(std::uint32_t dataBytes, std::uint32_t blockBytes) {
-    return dataBytes == 0 || dataBytes == kFfmpegPlaceholder || dataBytes == kArecordPlaceholder ||
-           (blockBytes > 0 && dataBytes == kSoxPlaceholder - kSoxPlaceholder % blockBytes);
+bool isPlaceholder(std::uint32_t size) {
+    return size == 0 || std::abs(std::int64_t{size} - kTwoGiB) <= kPlaceholderReach ||
+           kFourGiB - size <= kPlaceholderReach;
+}
+
+// The bytes of data that a "data" chunk of that size holds, with the input at its start; none
+// where the size is unsaid. Above 4 GiB the size wraps, as SoX writes it: by name the file's
+// size tells how often, with a pad byte after data of odd size.
+std::optional<std::int64_t> dataBytes(const Input& input, std::uint32_t size) {
+    if (const auto file = input.size()) {
+        const std::int64_t rest = *file - input.position();
+        if (rest >= kFourGiB && (rest - size) % kFourGiB <= 1) {
+            return size + (rest - size) / kFourGiB * kFourGiB;
+        }
+        if (size != 0 && size <= rest) {
+            return size;
+        }
+    }
+    return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
+}
+
+// Whether the bytes that follow the data of a stated size, which are left to be read, end it: a
+// chunk, whose name is printable, an ID3v1 tag, as some taggers append, zeros to the end, or the
+// end. Other bytes are audio that goes on, as that of a WAV above 4 GiB does through a pipe. Data
+// of odd size is followed by a pad byte, which some writers leave out.
+bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
+    const auto partial =
+        static_cast<std::size_t>(dataBytes % static_cast<std::int64_t>(frameBytes));
+    const auto pad = static_cast<std::size_t>(dataBytes % 2);
+    const auto next = input.peek(partial + pad + kMostTrailingZeros + 1);
+    const auto endsAt = [&](std::size_t offset) {
+        const auto rest = next.subspan(std::min(offset, next.size()));
+        const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
+        return rest.size() < 8 || std::all_of(rest.begin(), rest.begin() + 4, printable) ||
+               begins(rest, "TAG") ||
+               (rest.size() <= kMostTrailingZeros &&
+                std::all_of(rest.begin(), rest.end(),
+                            [](unsigned char byte) { return byte == 0; }));
+    };
+    return endsAt(partial + pad) || (pad == 1 && endsAt(partial));
 }
 
 // Integers or floating point, in the block that their width gives; not compressed.
@@ -111,8 +158,15 @@ float toFloat(Encoding encoding, const unsigned char* bytes) {
 
 class WaveDecoder final : public Decoder {
 public:
-    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> declaredFrames)
-        : input_(input), format_(format), declaredFrames_(declaredFrames) {}
+    // `placeholder` where the size, taken as stated since the file holds it, is one that writers
+    // to a pipe leave.
+    WaveDecoder(Input& input, const Format& format, std::optional<std::int64_t> dataBytes,
+                bool placeholder)
+        : input_(input), format_(format), dataBytes_(dataBytes), placeholder_(placeholder) {
+        if (dataBytes) {
+            declaredFrames_ = *dataBytes / static_cast<std::int64_t>(frameBytes());
+        }
+    }
 
     [[nodiscard]] std::uint32_t sampleRate() const override { return format_.sampleRate; }
     [[nodiscard]] std::uint32_t channels() const override { return format_.channels; }
@@ -120,10 +174,24 @@ public:
         return declaredFrames_;
     }
 
-    // As many whole frames as have arrived, up to the declared end: what follows it is not audio.
-    // Where no end is declared, an input that ends inside a frame is cut.
+    // As many whole frames as have arrived, up to the declared end: what follows it is not audio,
+    // and must be a chunk. Where no end is declared, an input that ends inside a frame is cut, but
+    // for the byte that pads data of odd size.
     std::size_t read(std::span<std::int16_t> samples) override {
-        const std::size_t frameBytes = format_.sampleBytes * format_.channels;
+        const std::size_t frameBytes = this->frameBytes();
+        if (declaredFrames_ && framesRead_ == *declaredFrames_) {
+            if (ended_ || endsData(input_, *dataBytes_, frameBytes)) {
+                ended_ = true;
+                return 0;
+            }
+            // A file that a writer to a pipe left its placeholder in goes on to its end.
+            if (!placeholder_) {
+                ended_ = true;
+                failure_ = Failure::runsOn;
+                return 0;
+            }
+            declaredFrames_.reset();
+        }
         std::size_t frames = std::min(samples.size() / format_.channels,
                                       std::max(kMostBytesPerRead / frameBytes, std::size_t{1}));
         if (declaredFrames_) {
@@ -133,7 +201,8 @@ public:
         while (held_ < frameBytes && frames > 0) {
             const std::size_t got = input_.read(std::span(bytes_).subspan(held_));
             if (got == 0) {
-                if (held_ > 0) {
+                const bool padded = held_ == 1 && framesRead_ * frameBytes % 2 == 1;
+                if (held_ > 0 && !padded) {
                     failure_ = Failure::damage;
                 }
                 return 0;
@@ -156,10 +225,15 @@ public:
     [[nodiscard]] Failure failure() const override { return failure_; }
 
 private:
+    [[nodiscard]] std::size_t frameBytes() const { return format_.sampleBytes * format_.channels; }
+
     Input& input_;
     Format format_;
     Failure failure_ = Failure::none;
+    std::optional<std::int64_t> dataBytes_;
+    bool placeholder_;
     std::optional<std::int64_t> declaredFrames_;
+    bool ended_ = false;
     std::int64_t framesRead_ = 0;
     std::vector<unsigned char> bytes_;
     std::size_t held_ = 0;  // at the front of `bytes_`
@@ -167,25 +241,22 @@ private:
 
 // The data that follows, of the size that its chunk gives.
 std::unique_ptr<Decoder> openUncompressed(Input& input, const Format& format, std::uint32_t size) {
-    const std::size_t frameBytes = format.sampleBytes * format.channels;
-    const auto frames = static_cast<std::int64_t>(size / frameBytes);
-    return std::make_unique<WaveDecoder>(input, format,
-                                         isPlaceholder(size, static_cast<std::uint32_t>(frameBytes))
-                                             ? std::nullopt
-                                             : std::optional(frames));
+    return std::make_unique<WaveDecoder>(input, format, dataBytes(input, size),
+                                         isPlaceholder(size));
 }
 
 std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned char> format,
                                         std::optional<std::uint32_t> factFrames,
                                         std::uint32_t size) {
-    const bool unsaid = isPlaceholder(size, littleEndian(format.subspan(12, 2)));
+    // Data above 4 GiB is beyond libsndfile, and decades of GSM.
+    const std::optional<std::int64_t> bytes = dataBytes(input, size);
     // SoX's fact count is one that its placeholder gives; with a size of 0 a count may be true,
     // and then tells of a cut.
-    if (unsaid && size != 0) {
+    if (!bytes && size != 0) {
         factFrames.reset();
     }
     return openCompressedWave(input, format, factFrames,
-                              unsaid ? std::nullopt : std::optional(size));
+                              bytes ? std::optional(size) : std::nullopt);
 }
 
 }  // namespace
@@ -195,13 +266,14 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         header.size() < 12 || !begins(header, "RIFF") || !begins(header.subspan(8), "WAVE")) {
         return nullptr;
     }
+    const std::int64_t start = input.position();
     input.skip(12);
     std::optional<Format> format;
     std::vector<unsigned char> compressed;  // the "fmt " chunk of an encoding not read here
     std::optional<std::uint32_t> factFrames;
     // Where the input ends inside the chunks before the data, all of it is read, which tells the
     // caller of the cut.
-    for (;;) {
+    while (input.position() - start < kMostHeaderBytes) {
         std::array<unsigned char, 8> chunk{};
         if (input.peek(chunk.size()).size() < chunk.size()) {
             input.skip(chunk.size());
@@ -229,8 +301,10 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         if (begins(chunk, "fact") && size >= 4) {
             factFrames = littleEndian(input.peek(4));
         }
-        input.skip(std::size_t{size} + size % 2);
+        input.skip(static_cast<std::size_t>(std::min<std::int64_t>(
+            std::int64_t{size} + size % 2, kMostHeaderBytes - (input.position() - start))));
     }
+    return nullptr;
 }
 
 }  // namespace example

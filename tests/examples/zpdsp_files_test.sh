@@ -1,167 +1,20 @@
 #!/usr/bin/env bash
-# usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS
-# Makes its audio with SoX, LAME, opusenc and flac: files whole, cut and damaged, for every format
-# zpdsp reads.
+# usage: zpdsp_files_test.sh ZPDSP DECODER_ALLOCATIONS AUDIO PART
+# Makes its audio with SoX, LAME, opusenc, flac and the other tools that write it, once, into the
+# folder AUDIO (PART make): files whole, cut and damaged, for every format zpdsp reads. Each other
+# PART checks some of them, in a folder of its own, so that the parts run side by side.
 set -euo pipefail
 zpdsp=$1
 decoder_allocations=$2
+audio=$3
+part=$4
 source "$(dirname "$0")/zpdsp_common.sh"
-cd "$(mktemp -d)"
-trap 'rm -r "$PWD"' EXIT
 
 # cut FILE PART WHOLE: keeps that part of the bytes, as an interrupted copy would.
 cut() {
-    head -c $(($(stat -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
+    head -c $(($(stat -L -c %s "$1") * $2 / $3)) "$1" >"cut-$1"
 }
 
-command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
-    command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
-
-algorithms=()
-while read -r name rest; do
-    [[ $rest == *none ]] || algorithms+=("$name")
-done < <("$zpdsp" --list | sed '1d; /^$/,$d')
-
-# Thirty seconds of stereo sound, in every format, whole and damaged.
-sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
-sox -R song.wav song.flac
-sox -R song.wav song.ogg
-lame --quiet -b 128 song.wav song.mp3
-lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
-perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.ogg >flipped.ogg
-cut song.wav 1 3
-cut song.flac 1 2
-cut song.ogg 1 2
-cut song.mp3 1 2
-cut tagged.mp3 1 2
-
-for file in song.wav song.flac song.ogg song.mp3; do
-    for name in "${algorithms[@]}"; do
-        prints . "$name" "$file"
-    done
-done
-
-# A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
-# come as the audio is read, and the sentence ends them.
-damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
-for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        if [[ $name == ACR ]]; then
-            ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
-            [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
-                fail "zpdsp $name $file: $(cat out)"
-        else
-            refuses "^zpdsp: $file " "$name" "$file"
-            grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
-        fi
-    done
-done
-# A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error tells.
-perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
-cut unsaid.flac 1 2
-prints . NanoQUOR-Q unsaid.flac
-refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
-# Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only the
-# bytes after the last whole frame tell of a cut.
-perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
-    vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
-cut bare.flac 1 2
-refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
-refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
-refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
-
-# The length of an MP3 without a frame count is an estimate from its size, which is no promise:
-# whole files of all kinds give no warning. The first begins with near silence, whose small
-# frames make the estimate too large.
-sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
-sox -R song.wav excerpt.wav trim 0 7.3
-while read -r wave options; do
-    for tag in "" -t; do
-        # shellcheck disable=SC2086
-        lame --quiet $tag $options "$wave" mp3.mp3
-        "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
-            fail "lame $tag $options $wave: $(cat err)"
-    done
-done <<'EOF'
-quiet-start.wav -V 0
-quiet-start.wav -b 320
-song.wav -b 128
-song.wav -V 2
-song.wav --abr 96
-song.wav -V 6 --resample 22.05
-song.wav -b 24 --resample 8 -m m
-excerpt.wav -b 64
-excerpt.wav -V 4 --add-id3v2 --tt Excerpt
-EOF
-
-# Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
-# leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
-# LAME tag says how many to leave out.
-duration() {
-    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
-}
-lame --quiet -V 2 -t song.wav untagged.mp3
-lame --quiet --decode untagged.mp3 decoded.wav
-sox decoded.wav delayed.wav pad 529s
-[[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
-    fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
-
-# A VBRI frame (an Info frame rewritten here) declares the length too.
-perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
-    substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
-    pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
-cut vbri.mp3 1 2
-prints . NanoQUOR-Q vbri.mp3
-refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
-
-# Where the decoder loses the stream, the file is damaged, unless all the audio it declares is read:
-# a tag it doesn't know, such as APE's, may follow.
-{ head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
-refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
-{ cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
-prints . NanoQUOR-Q ape.mp3
-
-# Standard input is read as it arrives, with the same results as the file.
-for file in song.wav tagged.mp3 untagged.mp3; do
-    for name in "${algorithms[@]}"; do
-        cat "$file" | "$zpdsp" "$name" - | timeless >piped
-        "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
-    done
-done
-cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
-    fail "QUOR-Q-3s-MQ differs for piped song.ogg"
-refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
-refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
-refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
-    QUOR-R - < <(echo text)
-for file in song.flac tagged.mp3; do
-    "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
-        fail "QUOR-Q-3s-MQ differs for $file as standard input"
-done
-
-# A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
-    substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
-prints . QUOR-R - < <(cat unknown-length.wav)
-prints . QUOR-R unknown-length.wav
-
-# On a pipe that stays open, the classes appear as their audio comes.
-mkfifo live
-for file in song.wav song.flac song.ogg tagged.mp3; do
-    "$zpdsp" ACR - <live >out &
-    exec 3>live
-    cat "$file" >&3
-    # As long as a slow build needs, while zpdsp runs.
-    for ((tenths = 0; tenths < 3000; tenths++)); do
-        [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
-        sleep 0.1
-    done
-    [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
-    exec 3>&-
-    wait $!
-done
 
 # What the perl programs below that write Ogg pages share: `page_crc`, the CRC-32 that a page
 # holds (polynomial 0x04c11db7, most significant bit first, from 0) of its bytes with that field at
@@ -202,7 +55,8 @@ skeleton() {
     perl -0777 -ne "$ogg_perl"'
         my @pages = ogg_pages($_);
         my $serial = unpack("V", substr($pages[0], 14, 4));
-        my ($type, $rate) = /^.{28}\x01vorbis/s ? ("audio/vorbis", 44100) : ("audio/opus", 48000);
+        my ($type, $rate) = /^.{28}\x01vorbis/s ? ("audio/vorbis", 44100) :
+            /^.{28}\x7fFLAC/s ? ("audio/flac", 44100) : ("audio/opus", 48000);
         my $head = pack("a8vvQ<4", "fishead", 3, 0, 0, 1000, 0, 1000) . "\0" x 20;
         my $bone = pack("a8VVVQ<3VCx3", "fisbone", 44, $serial, 3, $rate, 1, 0, 2, 0) .
             "Content-Type: $type\r\n";
@@ -219,211 +73,772 @@ side_by_side() {
             print shift @first // "", shift @second // "" while @first || @second }' "$1" "$2"
 }
 
-# A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
-# and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
-# gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets its
-# library go, which for these files is as far through a pipe as by name.
-sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
-sox -R mono.wav mono.ogg
-reserial song.ogg 7 >second.ogg
-cat song.ogg second.ogg >chained.ogg
-reserial mono.ogg 8 >second-mono.ogg
-cat song.ogg second-mono.ogg >rechained.ogg
-cat song.ogg song.ogg >same-serial.ogg
-# Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
-chain_cut() {
-    head -c $(($(stat -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
+
+duration() {
+    "$zpdsp" TVR5 "$1" | grep -o '<DURATION UNITS="ms">[0-9]*<'
 }
-for bytes in 4 20; do
-    chain_cut chained.ogg song.ogg $bytes
-done
-cut chained.ogg 3 4
-skeleton song.ogg >skeleton.ogg
-side_by_side song.ogg second-mono.ogg >side-by-side.ogg
-# A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
-page_cut() {
-    perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
-        print substr($_, 0, $pages[@pages / 2])' "$1"
+
+# What zpdsp says of an input that is cut.
+cut_sentence='is damaged: read [0-9.]* s'
+# What zpdsp says of a format that it doesn't read.
+refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: ffmpeg -i IN OUT\.wav$'
+
+# The most memory, in KB, that zpdsp may take on an hour through a pipe. Under the sanitizers most
+# of it is theirs, and only its growth past a few seconds' read tells; AddressSanitizer then keeps
+# no freed memory aside (keep_no_freed_memory), which would grow with every allocation up to its
+# own bound.
+most_kilobytes() {
+    if [[ -z ${ZPSDK_SANITIZERS:-} ]]; then
+        echo 9000
+    else
+        sox -R -n -r 8000 -c 1 -b 16 -t wav - synth 5 whitenoise 2>/dev/null |
+            /usr/bin/time -o few -f %M "$zpdsp" ACR - >/dev/null
+        echo $(($(tail -n 1 few) + 4000))
+    fi
 }
-page_cut song.ogg >page-cut.ogg
-# Whole pages all, but one of them is missing.
-perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
-    print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
-perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.flac >flipped.flac
-id3() {
-    printf 'ID3\3\0\0\0\0\1\0%0128d' 0 | tr 0 '\0' && cat "$1"
+# The minutes of audio whose memory is measured: an hour, or under the sanitizers, where growth alone
+# tells and each minute takes many times as long, ten.
+measured_minutes() {
+    [[ -z ${ZPSDK_SANITIZERS:-} ]] && echo 60 || echo 10
 }
-id3 song.wav >id3.wav
-id3 song.flac >id3.flac
-# What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
-# After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
-# these.
-zeros() {
-    head -c 1000 /dev/zero
+# For the parts that measure memory.
+keep_no_freed_memory() {
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0
 }
-ape() {
-    perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
-        my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
-        print $bound->(0xa0000000), $item, $bound->(0x80000000)'
+
+# Standard input is read from the bytes that have come, however few: the first writes of a pipe
+# may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
+# (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
+trickle() {
+    perl -e 'open(my $file, "<", shift) or die; local $/; my $bytes = <$file>; my $held = "\0" x 4;
+        for my $byte (substr($bytes, 0, 1, ""), substr($bytes, 0, 1, "")) {
+            syswrite(STDOUT, $byte) or die "write: $!";
+            do { select(undef, undef, undef, 0.01); ioctl(STDOUT, 0x541B, $held) or die $! }
+                while unpack("L", $held) > 0;
+        }
+        print $bytes' "$1"
 }
-id3v1() {
-    printf 'TAG%-30s%95s' Song ''
+
+# Ten seconds of sound, in stereo and mono, as WAV and as samples alone.
+make_tones() {
+    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 10 sine 200-3000 pinknoise vol 0.5
+    sox -R tone.wav -c 1 tone-mono.wav
+    sox -R tone.wav -t raw tone.raw
 }
-{ cat song.flac && zeros && ape && id3v1; } >tags.flac
-{ cat song.flac && echo junk; } >junk.flac
-for trailer in zeros ape id3v1; do
-    { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
-done
-{ cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
-# More zeros than may be kept to be looked at.
-{ cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
-{ cat bare.flac && echo junk; } >bare-junk.flac
-# FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
-flac --silent --ogg --serial-number=1 -o song.oga song.wav
-flac --silent --ogg --serial-number=7 -o second.oga song.wav
-flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
-cat song.oga second.oga >chained.oga
-cat song.oga mono.oga >rechained.oga
-head -c $(($(stat -c %s song.oga) + 4)) chained.oga >link-cut.oga
-cat song.oga mono.ogg >vorbis-link.oga
-cut song.oga 1 2
-perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
-# Streaming writers leave the data size at 0.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
-    substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
-head -c $(($(stat -c %s song.wav) - 1)) song.wav >short.wav
-# A file that ends inside its RIFF header; and files that end inside the headers that follow.
-head -c 6 song.wav >riff-only.wav
-head -c 30 song.wav >header-cut.wav
-head -c 200 song.flac >header-cut.flac
-head -c 1000 song.ogg >header-cut-song.ogg
-# Where the data size is unsaid, an input that ends inside a frame or a block is cut.
-head -c -1 unknown-length.wav >frame-cut.wav
-# After the last frame, bytes that hold none end an MP3, with a frame count or without.
-{ cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
-{ cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
-# An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
-perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
-        die "song.mp3 counts no frames at 44\n";
-    substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
-# A capture of a broadcast begins inside a frame, and is read from the first whole one: in front of
-# the second frame, the Info frame has 417 bytes.
-for skipped in 1 100 416; do
-    tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
-done
-tail -c +418 song.mp3 >second-frame.mp3
-[[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
-{ id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
-# Free format: no header gives a frame's length, which the decoder finds from the next header.
-lame --quiet --freeformat -b 400 song.wav free.mp3
-lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
-# Without a frame count, a cut inside the last frame still tells.
-for file in untagged.mp3 free-untagged.mp3; do
-    head -c -100 "$file" >"cut-last-$file"
-done
-# Junk after the last frame, and after it frames again.
-for file in song.mp3 untagged.mp3; do
-    { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
-        >"stray-$file"
-done
-# Compressed WAV declares its frames in a "fact" chunk.
-sox -R song.wav -e ima-adpcm ima.wav
-sox -R song.wav -e ms-adpcm ms.wav
-sox -R song.wav -r 8000 -c 1 -e gsm-full-rate gsm.wav
-sox -R song.wav -e a-law alaw.wav
-sox -R song.wav -e u-law ulaw.wav
-for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
-    cut "$file" 1 3
-done
-# Where the data size is unsaid, only the "fact" chunk tells of a cut.
-perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
-    substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
-cut size-zero-ima.wav 1 3
-perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
-    substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
-# A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
-perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
-    substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
-cut fact-zero-ima.wav 1 3
-# Any stated size is the data's, however large. Only writers to a pipe leave a placeholder:
-# arecord 2 GiB, FFmpeg 4 GiB less one (as unknown-length.wav), and SoX 0x7ffff000 cut down to
-# whole blocks, from which it counts the frames of a fact chunk.
-stated() {
-    SIZE=$2 perl -0777 -pe '/data/g or die "no data chunk";
-        substr($_, pos, 4) = pack("V", $ENV{SIZE})' "$1"
+
+# What the common decoders and recorders write, each layout to a file, whose size they then know,
+# and to a pipe: `writers` names each, and whether the pipe's output states its size.
+make_writers() {
+    make_tones
+    sox -R tone.wav -r 8000 -c 1 tone-8k.wav
+    lame --quiet tone.wav tone.mp3
+    lame --quiet -m m tone-mono.wav tone-mono.mp3
+    opusenc --quiet tone.wav tone.opus
+    opusenc --quiet tone-mono.wav tone-mono.opus
+    oggenc -Q tone.wav -o tone.ogg
+    oggenc -Q tone-mono.wav -o tone-mono.ogg
+    sox -R tone.wav tone.flac
+    sox -R tone.wav -b 24 tone-24.flac
+    sox -R tone.wav -b 8 tone-8.flac
+    sox -R tone-mono.wav tone-mono.flac
+    # FLAC that states no length, as FFmpeg writes it to a pipe.
+    ffmpeg -v error -i tone.wav -f flac - | cat >tone-unsaid.flac
+    sox -R tone-8k.wav -t raw tone-8k.raw
+    : >writers
+    local name states to_file to_pipe
+    while IFS='|' read -r name states to_file to_pipe; do
+        bash -c "${to_file//OUT/writer-$name.wav}" < <(:) 2>/dev/null
+        bash -c "$to_pipe" < <(:) >"pipe-$name.wav" 2>/dev/null
+        echo "$name $states" >>writers
+    done <<'EOF'
+lame|unsaid|lame --quiet --decode tone.mp3 OUT|lame --quiet --decode tone.mp3 - | cat
+lame-mono|unsaid|lame --quiet --decode tone-mono.mp3 OUT|lame --quiet --decode tone-mono.mp3 - | cat
+mpg123|unsaid|mpg123 -q -w OUT tone.mp3|mpg123 -q -w - tone.mp3 | cat
+mpg123-mono|unsaid|mpg123 -q -w OUT tone-mono.mp3|mpg123 -q -w - tone-mono.mp3 | cat
+opusdec|unsaid|opusdec --quiet tone.opus OUT|opusdec --quiet --force-wav tone.opus - | cat
+opusdec-mono|unsaid|opusdec --quiet tone-mono.opus OUT|opusdec --quiet --force-wav tone-mono.opus - | cat
+opusdec-44100|unsaid|opusdec --quiet --rate 44100 tone.opus OUT|opusdec --quiet --rate 44100 --force-wav tone.opus - | cat
+oggdec|unsaid|oggdec -Q -o OUT tone.ogg|cat tone.ogg | oggdec -Q -o - - | cat
+oggdec-mono|unsaid|oggdec -Q -o OUT tone-mono.ogg|cat tone-mono.ogg | oggdec -Q -o - - | cat
+oggdec-8|unsaid|oggdec -Q -b 8 -o OUT tone.ogg|cat tone.ogg | oggdec -Q -b 8 -o - - | cat
+flac|stated|flac -s -d -o OUT tone.flac|flac -s -d -c tone.flac | cat
+flac-24|stated|flac -s -d -o OUT tone-24.flac|flac -s -d -c tone-24.flac | cat
+flac-mono|stated|flac -s -d -o OUT tone-mono.flac|flac -s -d -c tone-mono.flac | cat
+flac-unsaid|unsaid|flac -s -d -o OUT tone-unsaid.flac|flac -s -d -c tone-unsaid.flac | cat
+sox|unsaid|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t wav - | cat
+sox-8|unsaid|sox -R tone.wav -b 8 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 8 -t wav - | cat
+sox-24-mono|unsaid|sox -R tone.wav -b 24 -c 1 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 24 -c 1 -t wav - | cat
+sox-ulaw|unsaid|sox -R tone.wav -e u-law OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e u-law -t wav - | cat
+sox-ima|unsaid|sox -R tone.wav -e ima-adpcm OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e ima-adpcm -t wav - | cat
+sox-ms|unsaid|sox -R tone.wav -e ms-adpcm OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e ms-adpcm -t wav - | cat
+sox-gsm|unsaid|sox -R tone-8k.wav -e gsm-full-rate OUT|cat tone-8k.raw | sox -R -t raw -r 8000 -c 1 -b 16 -e signed - -e gsm-full-rate -t wav - | cat
+sox-known|stated|sox -R tone.wav OUT|sox -R tone.wav -t wav - | cat
+ffmpeg|unsaid|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f wav - | cat
+ffmpeg-u8-mono|unsaid|ffmpeg -v error -i tone.wav -ac 1 -c:a pcm_u8 OUT|ffmpeg -v error -i tone.wav -ac 1 -c:a pcm_u8 -f wav - | cat
+ffmpeg-24|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_s24le OUT|ffmpeg -v error -i tone.wav -c:a pcm_s24le -f wav - | cat
+ffmpeg-f32|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_f32le OUT|ffmpeg -v error -i tone.wav -c:a pcm_f32le -f wav - | cat
+ffmpeg-alaw|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_alaw OUT|ffmpeg -v error -i tone.wav -c:a pcm_alaw -f wav - | cat
+ffmpeg-ima|unsaid|ffmpeg -v error -i tone.wav -c:a adpcm_ima_wav OUT|ffmpeg -v error -i tone.wav -c:a adpcm_ima_wav -f wav - | cat
+ffmpeg-ms|unsaid|ffmpeg -v error -i tone.wav -c:a adpcm_ms OUT|ffmpeg -v error -i tone.wav -c:a adpcm_ms -f wav - | cat
+ffmpeg-gsm|unsaid|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms OUT|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms -f wav - | cat
+arecord|stated|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav - | cat
+arecord-u8-mono|stated|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 OUT|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 -t wav - | cat
+arecord-24|stated|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 OUT|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 -t wav - | cat
+mpg123-u8|unsaid|mpg123 -q -e u8 -w OUT tone.mp3|mpg123 -q -e u8 -w - tone.mp3 | cat
+mpg123-s24|unsaid|mpg123 -q -e s24 -w OUT tone.mp3|mpg123 -q -e s24 -w - tone.mp3 | cat
+mpg123-f32|unsaid|mpg123 -q -e f32 -w OUT tone.mp3|mpg123 -q -e f32 -w - tone.mp3 | cat
+flac-8|stated|flac -s -d -o OUT tone-8.flac|flac -s -d -c tone-8.flac | cat
+sox-24|unsaid|sox -R tone.wav -b 24 OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -b 24 -t wav - | cat
+sox-alaw|unsaid|sox -R tone.wav -e a-law OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -e a-law -t wav - | cat
+ffmpeg-mono|unsaid|ffmpeg -v error -i tone.wav -ac 1 OUT|ffmpeg -v error -i tone.wav -ac 1 -f wav - | cat
+ffmpeg-s32|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_s32le OUT|ffmpeg -v error -i tone.wav -c:a pcm_s32le -f wav - | cat
+ffmpeg-mulaw|unsaid|ffmpeg -v error -i tone.wav -c:a pcm_mulaw OUT|ffmpeg -v error -i tone.wav -c:a pcm_mulaw -f wav - | cat
+arecord-s32|stated|arecord -q -D null -f S32_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S32_LE -c 2 -r 44100 -d 2 -t wav - | cat
+arecord-float-mono|stated|arecord -q -D null -f FLOAT_LE -c 1 -r 22050 -d 2 OUT|arecord -q -D null -f FLOAT_LE -c 1 -r 22050 -d 2 -t wav - | cat
+espeak-ng|unsaid|espeak-ng -w OUT "Tests made by the tools themselves."|espeak-ng --stdout "Tests made by the tools themselves." | cat
+EOF
 }
-stated song.wav $((0x80000000)) >arecord.wav
-stated song.wav $((0x90000000)) >large-cut.wav
-while read -r name options; do
-    # shellcheck disable=SC2086
-    sox -R -n -r 8000 -c 1 $options "$name" synth 8.08 sine 300-2000
-    # shellcheck disable=SC2086
-    sox -R -n -r 8000 -c 1 $options -t wav - synth 8.08 sine 300-2000 2>/dev/null |
-        cat >"piped-$name"
-    ! cmp -s "$name" "piped-$name" || fail "SoX gave piped-$name the size of the data"
-done <<'EOF'
+
+make_audio() {
+    
+    # Thirty seconds of stereo sound, in every format, whole and damaged.
+    sox -R -n -r 44100 -b 16 song.wav synth 30 sine 200-3000 pinknoise tremolo 3 60 vol 0.5
+    sox -R song.wav song.flac
+    sox -R song.wav song.ogg
+    lame --quiet -b 128 song.wav song.mp3
+    lame --quiet -V 2 --add-id3v2 --tt Song song.wav tagged.mp3
+    perl -0777 -pe 'for (my $i = 200000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+        song.ogg >flipped.ogg
+    cut song.wav 1 3
+    cut song.flac 1 2
+    cut song.ogg 1 2
+    cut song.mp3 1 2
+    cut tagged.mp3 1 2
+
+    # A FLAC stream may leave its length unsaid (36 bits from the 21st byte): the decoder's error
+    # tells.
+    perl -0777 -pe '/^fLaC[\0\x80]\0\0\x22/ or die "song.flac begins with no STREAMINFO\n";
+        vec($_, 21, 8) &= 0xf0; substr($_, 22, 4) = "\0" x 4' song.flac >unsaid.flac
+    cut unsaid.flac 1 2
+    # Nor its MD5 (the 16 bytes after), as FFmpeg leaves both when it writes to a pipe: then only
+    # the bytes after the last whole frame tell of a cut.
+    perl -0777 -pe 'substr($_, 0, 8) eq "fLaC\0\0\0\x22" or die "song.flac begins no STREAMINFO";
+        vec($_, 21, 8) &= 0xf0; substr($_, 22, 20) = "\0" x 20' song.flac >bare.flac
+    cut bare.flac 1 2
+    lame --quiet -V 2 -t song.wav untagged.mp3
+    lame --quiet --decode untagged.mp3 decoded.wav
+    sox decoded.wav delayed.wav pad 529s
+    # A VBRI frame (an Info frame rewritten here) declares the length too.
+    perl -0777 -pe 'substr($_, 36, 4) eq "Info" or die "song.mp3 has no Info frame at 36\n";
+        substr($_, 36, 26) = "VBRI" . pack("n3N", 1, 0, 75, length) . substr($_, 44, 4) .
+        pack("n4", 0, 1, 4, 1)' song.mp3 >vbri.mp3
+    cut vbri.mp3 1 2
+    # Where the decoder loses the stream, the file is damaged, unless all the audio it declares is
+    # read: a tag it doesn't know, such as APE's, may follow.
+    { head -c 200000 untagged.mp3 && head -c 5000 /dev/zero && tail -c +200001 untagged.mp3; } >lost.mp3
+    { cat song.mp3 && printf 'APETAGEX%024d%05000dAPETAGEX%024d' 0 0 0; } >ape.mp3
+    # A header that declares 4 GiB, as writers do that don't know the length, declares nothing.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+        substr($_, 40, 4) = "\xff" x 4' song.wav >unknown-length.wav
+    # A table of files, whole, cut and damaged, in every format that zpdsp reads, each given by name
+    # and through a pipe. The sentence follows the file's name, or "standard input"; a whole file
+    # gives the same result both ways. A damaged Ogg is read as far as the watch on its pages lets
+    # its library go, which for these files is as far through a pipe as by name.
+    sox -R -n -r 22050 -c 1 -b 16 mono.wav synth 10 sine 300-2000 pinknoise vol 0.5
+    sox -R mono.wav mono.ogg
+    reserial song.ogg 7 >second.ogg
+    cat song.ogg second.ogg >chained.ogg
+    reserial mono.ogg 8 >second-mono.ogg
+    cat song.ogg second-mono.ogg >rechained.ogg
+    cat song.ogg song.ogg >same-serial.ogg
+    # Cut inside the first page of the second link, 4 and 20 bytes into it, and further on.
+    chain_cut() {
+        head -c $(($(stat -L -c %s "$2") + $3)) "$1" >"link-cut-$3.${1#*.}"
+    }
+    for bytes in 4 20; do
+        chain_cut chained.ogg song.ogg $bytes
+    done
+    cut chained.ogg 3 4
+    skeleton song.ogg >skeleton.ogg
+    side_by_side song.ogg second-mono.ogg >side-by-side.ogg
+    # A cut at the start of a middle page leaves whole pages, and no end-of-stream flag.
+    page_cut() {
+        perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
+            print substr($_, 0, $pages[@pages / 2])' "$1"
+    }
+    page_cut song.ogg >page-cut.ogg
+    # Whole pages all, but one of them is missing.
+    perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g; my $lost = $pages[@pages / 2];
+        print substr($_, 0, $lost), substr($_, $pages[@pages / 2 + 1])' song.ogg >page-lost.ogg
+    perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.flac >flipped.flac
+    id3() {
+        printf 'ID3\3\0\0\0\0\1\0%0128d' 0 | tr 0 '\0' && cat "$1"
+    }
+    id3 song.wav >id3.wav
+    id3 song.flac >id3.flac
+    # What may follow the audio: zeros, an APEv2 tag of one item with its header, and an ID3v1 tag.
+    # After a FLAC stream whose MD5 matches, anything may follow; after one that states no MD5, only
+    # these.
+    zeros() {
+        head -c 1000 /dev/zero
+    }
+    ape() {
+        perl -e 'my $item = pack("VV", 4, 0) . "Title\0Song"; my $size = length($item) + 32;
+            my $bound = sub { "APETAGEX" . pack("VVVV", 2000, $size, 1, shift) . "\0" x 8 };
+            print $bound->(0xa0000000), $item, $bound->(0x80000000)'
+    }
+    id3v1() {
+        printf 'TAG%-30s%95s' Song ''
+    }
+    { cat song.flac && zeros && ape && id3v1; } >tags.flac
+    { cat song.flac && echo junk; } >junk.flac
+    for trailer in zeros ape id3v1; do
+        { cat bare.flac && "$trailer"; } >"bare-$trailer.flac"
+    done
+    { cat bare.flac && zeros && ape && id3v1; } >bare-tags.flac
+    # More zeros than may be kept to be looked at.
+    { cat bare.flac && head -c 10000000 /dev/zero; } >bare-many-zeros.flac
+    # After data of odd size, a chunk follows its pad byte, or where a writer left that out, the
+    # data.
+    perl -e 'my $size = 8001; print pack("a4Va4a4VvvVVvva4V", "RIFF", 48 + $size, "WAVE", "fmt ", 16,
+        1, 1, 8000, 8000, 1, 8, "data", $size), pack("C*", map { 128 + int(100 * sin($_ / 5)) } 1 ..
+        $size), "LIST", pack("V", 4), "INFO"' >odd-unpadded.wav
+    # So may zeros or an ID3v1 tag after a WAV's data, but not audio that runs on.
+    { cat song.wav && zeros; } >zeros.wav
+    { cat song.wav && printf 'TAG%125s' ''; } >id3v1.wav
+    { cat bare.flac && echo junk; } >bare-junk.flac
+    # FLAC in Ogg: a chain, its second link cut 4 bytes in, or followed by Vorbis.
+    flac --silent --ogg --serial-number=1 -o song.oga song.wav
+    flac --silent --ogg --serial-number=7 -o second.oga song.wav
+    flac --silent --ogg --serial-number=8 -o mono.oga mono.wav
+    cat song.oga second.oga >chained.oga
+    cat song.oga mono.oga >rechained.oga
+    head -c $(($(stat -L -c %s song.oga) + 4)) chained.oga >link-cut.oga
+    cat song.oga mono.ogg >vorbis-link.oga
+    cut song.oga 1 2
+    perl -0777 -pe 'vec($_, length() / 2, 8) ^= 0xff' song.oga >flipped.oga
+    # Streaming writers leave the data size at 0.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "song.wav has no data chunk at 36\n";
+        substr($_, 40, 4) = "\0" x 4' song.wav >size-zero.wav
+    head -c $(($(stat -L -c %s song.wav) - 1)) song.wav >short.wav
+    # A file that ends inside its RIFF header; and files that end inside the headers that follow.
+    head -c 6 song.wav >riff-only.wav
+    head -c 30 song.wav >header-cut.wav
+    head -c 200 song.flac >header-cut.flac
+    head -c 1000 song.ogg >header-cut-song.ogg
+    # Where the data size is unsaid, an input that ends inside a frame or a block is cut.
+    head -c -1 unknown-length.wav >frame-cut.wav
+    # After the last frame, bytes that hold none end an MP3, with a frame count or without.
+    { cat untagged.mp3 && head -c 4096 /dev/zero; } >zeros.mp3
+    { cat song.mp3 && head -c 4096 /dev/zero; } >counted-zeros.mp3
+    # An Info frame (after 4 bytes of header and 32 of side information) that counts 0 frames.
+    perl -0777 -pe 'substr($_, 36, 4) eq "Info" && vec($_, 43, 8) & 1 or
+            die "song.mp3 counts no frames at 44\n";
+        substr($_, 44, 4) = "\0" x 4' song.mp3 >count-zero.mp3
+    # A capture of a broadcast begins inside a frame, and is read from the first whole one: in front
+    # of the second frame, the Info frame has 417 bytes.
+    for skipped in 1 100 416; do
+        tail -c +$((skipped + 1)) song.mp3 >"capture-$skipped.mp3"
+    done
+    tail -c +418 song.mp3 >second-frame.mp3
+    [[ $(od -An -tx1 -N2 second-frame.mp3) == ' ff fb' ]] || fail "song.mp3's second frame moved"
+    { id3 /dev/null && head -c 3000 /dev/zero && cat song.mp3; } >id3-zeros.mp3
+    # Free format: no header gives a frame's length, which the decoder finds from the next header.
+    lame --quiet --freeformat -b 400 song.wav free.mp3
+    lame --quiet --freeformat -b 400 -t song.wav free-untagged.mp3
+    # Without a frame count, a cut inside the last frame still tells.
+    for file in untagged.mp3 free-untagged.mp3; do
+        head -c -100 "$file" >"cut-last-$file"
+    done
+    # Junk after the last frame, and after it frames again.
+    for file in song.mp3 untagged.mp3; do
+        { cat "$file" && printf 'JUNK%.0s' {1..260} && head -c 120000 "$file" | tail -c 20000; } \
+            >"stray-$file"
+    done
+    # Compressed WAV declares its frames in a "fact" chunk.
+    sox -R song.wav -e ima-adpcm ima.wav
+    sox -R song.wav -e ms-adpcm ms.wav
+    sox -R song.wav -r 8000 -c 1 -e gsm-full-rate gsm.wav
+    sox -R song.wav -e a-law alaw.wav
+    sox -R song.wav -e u-law ulaw.wav
+    for file in ima.wav ms.wav gsm.wav alaw.wav ulaw.wav; do
+        cut "$file" 1 3
+    done
+    # Where the data size is unsaid, only the "fact" chunk tells of a cut.
+    perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+        substr($_, 56, 4) = "\0" x 4' ima.wav >size-zero-ima.wav
+    cut size-zero-ima.wav 1 3
+    perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+        substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
+    # A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
+    perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
+        substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
+    cut fact-zero-ima.wav 1 3
+    # Any stated size is the data's, however large. Only writers to a pipe leave a placeholder:
+    # arecord 2 GiB, FFmpeg 4 GiB less one (as unknown-length.wav), and SoX 0x7ffff000 cut down to
+    # whole blocks, from which it counts the frames of a fact chunk.
+    stated() {
+        SIZE=$2 perl -0777 -pe '/data/g or die "no data chunk";
+            substr($_, pos, 4) = pack("V", $ENV{SIZE})' "$1"
+    }
+    stated song.wav $((0x80000000)) >arecord.wav
+    stated song.wav $((0x90000000)) >large-cut.wav
+    while read -r name options; do
+        # shellcheck disable=SC2086
+        sox -R -n -r 8000 -c 1 $options "$name" synth 8.08 sine 300-2000
+        # shellcheck disable=SC2086
+        sox -R -n -r 8000 -c 1 $options -t wav - synth 8.08 sine 300-2000 2>/dev/null |
+            cat >"piped-$name"
+        ! cmp -s "$name" "piped-$name" || fail "SoX gave piped-$name the size of the data"
+    done <<'EOF'
 sox-24.wav -b 24
 sox-ulaw.wav -e u-law
 sox-ima.wav -e ima-adpcm
 sox-gsm.wav -e gsm-full-rate
 EOF
-# More frames than libsndfile counts at once, in a file that ends before its stated size.
-stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
-# Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
-perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
-    substr($_, 36, 0) = "note" . pack("V", 5) . "odd!!\0"' song.wav >odd-chunk.wav
-{ cat song.wav && printf 'id3 \0\0\1\0' && head -c 65536 /dev/zero; } >chunk-after.wav
-# MPEG audio in a WAV is not read.
-perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
-        die "ima.wav has no IMA format at 20\n";
-    substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
-# Opus decodes at 48 kHz, whatever was encoded.
-opusenc --quiet song.wav song.opus
-head -c 1000 song.opus >header-cut-song.opus
-opusenc --quiet --serial 7 song.wav second.opus
-opusenc --quiet --serial 8 mono.wav mono.opus
-cat song.opus second.opus >chained.opus
-cat song.opus mono.opus >rechained.opus
-for bytes in 4 20; do
-    chain_cut chained.opus song.opus $bytes
-done
-cut chained.opus 3 4
-skeleton song.opus >skeleton.opus
-side_by_side song.opus mono.opus >side-by-side.opus
-cat song.ogg second.opus >codec-change.ogg
-cat song.opus second.ogg >codec-change.opus
-cut song.opus 1 2
-page_cut song.opus >page-cut.opus
-perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
-    song.opus >flipped.opus
-for format in aiff au w64 voc; do
-    sox -R song.wav "song.$format"
-done
-# Samples alone, whose bytes may look like a frame header by chance.
-tail -c +45 song.wav >song.raw
-# An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
-id3_footer() {
-    printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
+    # SoX pads data of odd length with a byte, which through a pipe follows data of unsaid size: 25
+    # blocks of GSM (1 s), and 24-bit mono of an odd number of frames.
+    sox -R -n -r 8000 -c 1 -b 16 one.wav synth 1 sine 300-2000
+    sox -R one.wav -e gsm-full-rate pad-gsm.wav
+    sox -R one.wav -t raw - | sox -t raw -r 8000 -c 1 -b 16 -e signed - -e gsm-full-rate -t wav - \
+        2>/dev/null | cat >piped-pad-gsm.wav
+    sox -R one.wav -b 24 pad-24.wav pad 1s
+    sox -R pad-24.wav -t raw - | sox -t raw -r 8000 -c 1 -b 24 -e signed - -t wav - 2>/dev/null |
+        cat >piped-pad-24.wav
+    # More frames than libsndfile counts at once, in a file that ends before its stated size.
+    stated sox-ima.wav $((0x50000000)) >large-cut-ima.wav
+    # Chunks of odd size are followed by a pad byte; the data that follows is read as in song.wav.
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+        substr($_, 36, 0) = "note" . pack("V", 5) . "odd!!\0"' song.wav >odd-chunk.wav
+    { cat song.wav && printf 'id3 \0\0\1\0' && head -c 65536 /dev/zero; } >chunk-after.wav
+    # MPEG audio in a WAV is not read.
+    perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
+            die "ima.wav has no IMA format at 20\n";
+        substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
+    # Opus decodes at 48 kHz, whatever was encoded.
+    opusenc --quiet song.wav song.opus
+    head -c 1000 song.opus >header-cut-song.opus
+    opusenc --quiet --serial 7 song.wav second.opus
+    opusenc --quiet --serial 8 mono.wav mono.opus
+    cat song.opus second.opus >chained.opus
+    cat song.opus mono.opus >rechained.opus
+    for bytes in 4 20; do
+        chain_cut chained.opus song.opus $bytes
+    done
+    cut chained.opus 3 4
+    skeleton song.opus >skeleton.opus
+    side_by_side song.opus mono.opus >side-by-side.opus
+    cat song.ogg second.opus >codec-change.ogg
+    cat song.opus second.ogg >codec-change.opus
+    cut song.opus 1 2
+    page_cut song.opus >page-cut.opus
+    perl -0777 -pe 'for (my $i = 100000; $i < length; $i += 5000) { vec($_, $i, 8) ^= 0xff }' \
+        song.opus >flipped.opus
+    for format in aiff au w64 voc; do
+        sox -R song.wav "song.$format"
+    done
+    # AAC, whose ADTS headers begin as MPEG audio's do, with a reserved layer.
+    ffmpeg -v error -i song.wav -c:a aac -f adts song.aac < <(:)
+    # Samples alone, whose bytes may look like a frame header by chance.
+    tail -c +45 song.wav >song.raw
+    # Ogg FLAC behind a skeleton, and beside a video stream; Ogg files joined that share a serial
+    # number; an Ogg FLAC chain that changes its channels only.
+    skeleton song.oga >skeleton.oga
+    ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=5 -i song.wav -map 0:v -map 1:a -t 30 \
+        -c:v libtheora -c:a flac -f ogg video.oga < <(:)
+    sox -R song.wav joined-a.ogg
+    sox -R song.wav joined-b.ogg
+    cat joined-a.ogg joined-b.ogg >joined.ogg
+    opusenc --quiet --serial 111 song.wav joined-a.opus
+    cat joined-a.opus joined-a.opus >joined.opus
+    cat song.oga song.oga >joined.oga
+    sox -R song.wav -c 1 song-mono.wav
+    flac --silent --ogg --serial-number=9 -o song-mono.oga song-mono.wav
+    cat song.oga song-mono.oga >channels.oga
+    # Audio that goes on past the data's stated size with no chunk, as above 4 GiB.
+    stated song.wav 100000 >runs-on.wav
+    # An MP3 without a frame count that lost 5,000 bytes inside; and cut 1 to 3 bytes into the
+    # header of a frame in its middle.
+    lame --quiet -b 128 -t song.wav cbr-untagged.mp3
+    { head -c 200000 cbr-untagged.mp3 && tail -c +205001 cbr-untagged.mp3; } >lost-inside.mp3
+    for bytes in 1 2 3; do
+        BYTES=$bytes perl -0777 -ne 'my $at = 0;
+            while ($at < length() / 2) { my $h = unpack("N", substr($_, $at, 4));
+                ($h & 0xffe00000) == 0xffe00000 or die "no frame at $at\n";
+                $at += int(144 * 128000 / 44100) + (($h >> 9) & 1) }
+            print substr($_, 0, $at + $ENV{BYTES})' cbr-untagged.mp3 >"header-cut-$bytes.mp3"
+    done
+    # An ID3v2.4 tag may end in a footer, its header again with "3DI" for "ID3".
+    id3_footer() {
+        printf 'ID3\4\0\20\0\0\0\17TIT2\0\0\0\5\0\0\3Song3DI\4\0\20\0\0\0\17' && cat "$1"
+    }
+    for file in song.wav song.flac song.ogg song.opus song.mp3; do
+        id3_footer "$file" >"footer-$file"
+    done
 }
-for file in song.wav song.flac song.ogg song.opus song.mp3; do
-    id3_footer "$file" >"footer-$file"
-done
 
-refused='Cannot read NAME as WAV, .*Ogg Opus or MP3 audio; convert it with: sox -R IN -b 16 OUT.wav$'
-while read -r file sentence; do
-    if [[ $sentence == whole ]]; then
-        "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
-        cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
-            fail "NanoQUOR-Q differs for piped $file: $(cat err)"
-    else
-        refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
-    fi
-    if [[ $sentence == whole ]]; then
-        prints . NanoQUOR-Q "$file"
-    else
-        refuses "^zpdsp: ${sentence//NAME/$file}" NanoQUOR-Q "$file"
-    fi
-done <<EOF
+check_algorithms() {
+    algorithms=()
+    while read -r name rest; do
+        [[ $rest == *none ]] || algorithms+=("$name")
+    done < <("$zpdsp" --list | sed '1d; /^$/,$d')
+
+    for file in song.wav song.flac song.ogg song.mp3; do
+        for name in "${algorithms[@]}"; do
+            prints . "$name" "$file"
+        done
+    done
+
+    # A damaged file gives no result, but a sentence that says how far it could be read. ACR's lines
+    # come as the audio is read, and the sentence ends them.
+    damaged='is damaged: read [0-9]+\.[0-9] s( of [0-9]+\.[0-9] s)?\.$'
+    for file in flipped.ogg cut-song.wav cut-song.flac cut-song.ogg cut-song.mp3 cut-tagged.mp3; do
+        for name in "${algorithms[@]}"; do
+            if [[ $name == ACR ]]; then
+                ! "$zpdsp" "$name" "$file" >out 2>&1 || fail "zpdsp $name $file succeeded"
+                [[ $(wc -l <out) -gt 1 ]] && tail -n 1 out | grep -Eq "^zpdsp: $file $damaged" ||
+                    fail "zpdsp $name $file: $(cat out)"
+            else
+                refuses "^zpdsp: $file " "$name" "$file"
+                grep -Eq "$damaged" err || fail "zpdsp $name $file: $(cat err)"
+            fi
+        done
+    done
+
+    # Standard input is read as it arrives, with the same results as the file.
+    for file in song.wav tagged.mp3 untagged.mp3; do
+        for name in "${algorithms[@]}"; do
+            cat "$file" | "$zpdsp" "$name" - | timeless >piped
+            "$zpdsp" "$name" "$file" | timeless | cmp - piped || fail "$name differs for piped $file"
+        done
+    done
+    cat song.ogg | "$zpdsp" QUOR-Q-3s-MQ - | cmp - <("$zpdsp" QUOR-Q-3s-MQ song.ogg) ||
+        fail "QUOR-Q-3s-MQ differs for piped song.ogg"
+    refuses 'standard input is damaged: read 10.0 s of 30.0 s\.$' QUOR-R - < <(cat cut-song.wav)
+    refuses 'standard input is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' QUOR-R - < <(cat cut-tagged.mp3)
+    refuses 'Cannot read standard input as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert' \
+        QUOR-R - < <(echo text)
+    for file in song.flac tagged.mp3; do
+        "$zpdsp" QUOR-Q-3s-MQ - <"$file" | cmp - <("$zpdsp" QUOR-Q-3s-MQ "$file") ||
+            fail "QUOR-Q-3s-MQ differs for $file as standard input"
+    done
+
+    # On a pipe that stays open, the classes appear as their audio comes.
+    mkfifo live
+    for file in song.wav song.flac song.ogg tagged.mp3; do
+        "$zpdsp" ACR - <live >out &
+        exec 3>live
+        cat "$file" >&3
+        # As long as a slow build needs, while zpdsp runs.
+        for ((tenths = 0; tenths < 3000; tenths++)); do
+            [[ ! -s out ]] && kill -0 $! 2>/dev/null || break
+            sleep 0.1
+        done
+        [[ -s out ]] || fail "ACR printed nothing while $file was in an open pipe"
+        exec 3>&-
+        wait $!
+    done
+    # Nor does it read on once its output is full, though the pipe stays open.
+    "$zpdsp" ACR - <live >/dev/full 2>err &
+    exec 3>live
+    # Which ends with a broken pipe once zpdsp has stopped.
+    cat song.wav >&3 || true
+    for ((tenths = 0; tenths < 3000; tenths++)); do
+        kill -0 $! 2>/dev/null || break
+        sleep 0.1
+    done
+    ! kill -0 $! 2>/dev/null || fail "ACR read on into an open pipe after its output was full"
+    exec 3>&-
+    status=0
+    wait $! || status=$?
+    [[ $status == 1 && $(cat err) == "zpdsp: Cannot write to standard output: No space left on device." ]] ||
+        fail "ACR into a full output: $status, $(cat err)"
+}
+
+check_readers() {
+    # Audio past the stated size with no chunk, as a WAV above 4 GiB whose sizes wrapped gives it.
+    local runs_on='goes on past the 0\.6 s that its WAV header gives'
+    refuses "^zpdsp: runs-on.wav $runs_on, with bytes that begin no chunk\.$" NanoQUOR-Q runs-on.wav
+    refuses "^zpdsp: standard input $runs_on, as a WAV above 4 GiB does, whose sizes wrap; \
+give zpdsp the file by name\.$" NanoQUOR-Q - < <(cat runs-on.wav)
+    # Input without audio that never ends is refused after a look at its start, as is a WAV
+    # header followed by chunks that never end.
+    timeout 60 "$zpdsp" ACR /dev/zero >out 2>err && fail "zpdsp ACR /dev/zero succeeded"
+    grep -q '^zpdsp: Cannot read /dev/zero as WAV' err || fail "zpdsp ACR /dev/zero: $(cat err)"
+    { printf 'RIFF\0\0\0\0WAVE' && yes junk; } | timeout 60 "$zpdsp" ACR - >out 2>err || true
+    grep -q '^zpdsp: Cannot read standard input as WAV' err || fail "zpdsp ACR on chunks: $(cat err)"
+    # A directory, and a figure that its rounding keeps right: 12,789 frames at 44.1 kHz.
+    refuses '^zpdsp: \. is a directory; give zpdsp one of the files in it\.$' NanoQUOR-Q .
+    head -c $((44 + 12789 * 4)) song.wav >short-read.wav
+    perl -0777 -pe 'substr($_, 36, 4) eq "data" or die "no data chunk at 36";
+        substr($_, 40, 4) = pack("V", 13230 * 4)' short-read.wav >short-stated.wav
+    refuses '^zpdsp: short-stated.wav is damaged: read 0\.29 s of 0\.30 s\.$' \
+        NanoQUOR-Q short-stated.wav
+
+    prints . NanoQUOR-Q unsaid.flac
+    refuses 'cut-unsaid.flac is damaged: read 1[45]\.[0-9] s\.$' NanoQUOR-Q cut-unsaid.flac
+    refuses 'cut-song.wav is damaged: read 10.0 s of 30.0 s\.$' NanoQUOR-Q cut-song.wav
+    refuses 'cut-song.flac is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-song.flac
+    refuses 'cut-tagged.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-tagged.mp3
+
+    # The length of an MP3 without a frame count is an estimate from its size, which is no promise:
+    # whole files of all kinds give no warning. The first begins with near silence, whose small
+    # frames make the estimate too large.
+    sox -R -n -r 44100 -b 16 quiet-start.wav synth 4 sine 440 vol 0.001 : synth 10 whitenoise vol 0.5
+    sox -R song.wav excerpt.wav trim 0 7.3
+    while read -r wave options; do
+        for tag in "" -t; do
+            # shellcheck disable=SC2086
+            lame --quiet $tag $options "$wave" mp3.mp3
+            "$zpdsp" NanoQUOR-Q mp3.mp3 >out 2>err && [[ ! -s err ]] ||
+                fail "lame $tag $options $wave: $(cat err)"
+        done
+    done <<'EOF'
+quiet-start.wav -V 0
+quiet-start.wav -b 320
+song.wav -b 128
+song.wav -V 2
+song.wav --abr 96
+song.wav -V 6 --resample 22.05
+song.wav -b 24 --resample 8 -m m
+excerpt.wav -b 64
+excerpt.wav -V 4 --add-id3v2 --tt Excerpt
+EOF
+
+    # Without a frame count a VBR MP3 is read to its end, as far as another decoder reads it. LAME's
+    # leaves out the 529 samples by which the synthesis delays the sound; ours keeps them where no
+    # LAME tag says how many to leave out.
+    [[ $(duration untagged.mp3) == "$(duration delayed.wav)" ]] ||
+        fail "untagged.mp3 lasts $(duration untagged.mp3), not $(duration delayed.wav)"
+
+    prints . NanoQUOR-Q vbri.mp3
+    refuses 'cut-vbri.mp3 is damaged: read 1[45]\.[0-9] s of 30.0 s\.$' NanoQUOR-Q cut-vbri.mp3
+
+    refuses 'lost.mp3 is damaged: read [0-9.]* s\.$' NanoQUOR-Q lost.mp3
+    prints . NanoQUOR-Q ape.mp3
+
+    prints . QUOR-R - < <(cat unknown-length.wav)
+    prints . QUOR-R unknown-length.wav
+
+    # A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
+    # frame.
+    for file in song.wav song.flac song.ogg song.opus song.mp3; do
+        "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
+            fail "footer-$file differs from $file"
+    done
+    "$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
+        fail "id3-zeros.mp3 differs from song.mp3"
+    for skipped in 1 100 416; do
+        "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
+            fail "capture-$skipped.mp3 is not read from its first whole frame"
+    done
+
+    trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
+    "$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
+    trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+        fail "NanoQUOR-Q differs for song.flac in pieces"
+
+    # A socket, as inetd and systemd give one, is read as a pipe is.
+    from_socket() {
+        perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
+                or die "socketpair: $!";
+            if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
+                print {$ours} <$file>; exit }
+            close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
+            "$1" "$zpdsp" NanoQUOR-Q -
+    }
+    from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
+    from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
+        fail "NanoQUOR-Q differs for song.flac on a socket"
+
+    # Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
+    for file in chained.ogg chained.opus chained.oga; do
+        [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
+    done
+    [[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
+        fail "size-zero.wav lasts $(duration size-zero.wav)"
+    [[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
+        fail "free.mp3 lasts $(duration free.mp3)"
+
+    # Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
+    for format in ogg opus; do
+        "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
+            fail "skeleton.$format gives another result than song.$format"
+    done
+
+    # A WAV's data is read as such, whatever chunks come before or after it and however it is
+    # written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
+    # file.
+    sox -R song.wav -b 8 eight.wav
+    sox eight.wav -b 16 widened.wav
+    same() {
+        "$zpdsp" "$1" "$2" | timeless >first
+        "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
+    }
+    for name in NanoQUOR-Q TVR5 FEXModule; do
+        for file in odd-chunk.wav chunk-after.wav; do
+            same "$name" "$file" song.wav
+        done
+        same "$name" eight.wav widened.wav
+    done
+    for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav pad-gsm.wav pad-24.wav; do
+        same NanoQUOR-Q "piped-$file" "$file"
+    done
+
+    # The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
+    sox -R song.wav short-song.wav trim 0 20.3
+    for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
+        # shellcheck disable=SC2086
+        sox -R short-song.wav $options padded.wav
+        lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
+        [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
+    done
+
+    # At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
+    sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
+    head -c $(($(stat -L -c %s fast.wav) - 2)) fast.wav >short-fast.wav
+    refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+        Tessimo-Q short-fast.wav
+    refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
+        Tessimo-Q - < <(cat short-fast.wav)
+}
+
+# What the common encoders write to a pipe, and to a file: `encoders` names each, the extension of
+# its format, and what a cut at a boundary (of a frame or a page) is: damaged, or a shorter whole
+# where the format can't tell.
+make_encoders() {
+    : >encoders
+    local name extension boundary to_file to_pipe
+    while IFS='|' read -r name extension boundary to_file to_pipe; do
+        bash -c "${to_file//OUT/encoder-$name.$extension}" < <(:) 2>/dev/null
+        bash -c "$to_pipe" < <(:) >"piped-$name.$extension" 2>/dev/null
+        echo "$name $extension $boundary" >>encoders
+    done <<'ROWS'
+lame|mp3|whole|lame --quiet tone.wav OUT|cat tone.wav | lame --quiet - - | cat
+lame-mono-vbr|mp3|whole|lame --quiet -V 4 tone-mono.wav OUT|cat tone-mono.wav | lame --quiet -V 4 - - | cat
+flac|flac|whole|flac -s tone.wav -o OUT|cat tone.wav | flac -s - -c | cat
+flac-ogg|oga|damaged|flac -s --ogg tone.wav -o OUT|cat tone.wav | flac -s --ogg - -c | cat
+oggenc|ogg|damaged|oggenc -Q tone.wav -o OUT|cat tone.wav | oggenc -Q - -o - | cat
+opusenc|opus|damaged|opusenc --quiet tone.wav OUT|cat tone.wav | opusenc --quiet - - | cat
+ffmpeg-mp3|mp3|whole|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f mp3 - | cat
+ffmpeg-flac|flac|whole|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f flac - | cat
+ffmpeg-vorbis|ogg|damaged|ffmpeg -v error -i tone.wav -c:a libvorbis OUT|ffmpeg -v error -i tone.wav -c:a libvorbis -f ogg - | cat
+ffmpeg-opus|opus|damaged|ffmpeg -v error -i tone.wav -c:a libopus OUT|ffmpeg -v error -i tone.wav -c:a libopus -f ogg - | cat
+ffmpeg-flac-ogg|oga|damaged|ffmpeg -v error -i tone.wav -c:a flac OUT|ffmpeg -v error -i tone.wav -c:a flac -f ogg - | cat
+sox-flac|flac|whole|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t flac - | cat
+sox-vorbis|ogg|damaged|sox -R tone.wav OUT|cat tone.raw | sox -R -t raw -r 44100 -c 2 -b 16 -e signed - -t ogg - | cat
+ROWS
+}
+
+# Each writer's output is read whole by name and through a pipe, with the result of its file, and
+# a few also in pieces. A cut inside the headers, or inside a frame or a block, is damaged; so is
+# one at a frame's boundary where the size is stated; where it is unsaid, such a cut reads as a
+# shorter whole, as the README says. Where a frame is one byte, as in 8-bit mono, and the size is
+# unsaid, no cut inside the data can tell.
+check_writers() {
+    local name states data frame size whole
+    make_writers
+    while read -r name states; do
+        for file in "writer-$name.wav" "pipe-$name.wav"; do
+            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
+                fail "$file by name: $(cat err)"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "$file through a pipe differs from $file by name: $(cat err)"
+        done
+        # What arecord records from its null device is what its memory held.
+        [[ $name == arecord* ]] || "$zpdsp" NanoQUOR-Q "writer-$name.wav" | cmp -s - named ||
+            fail "pipe-$name.wav differs from writer-$name.wav"
+        # The offset of the data, and the bytes of a frame or a block.
+        read -r data frame < <(perl -0777 -ne '/fmt /g or die "no fmt chunk";
+            my $align = unpack("v", substr($_, pos() + 16, 2));
+            /data/g or die "no data chunk"; print pos() + 4, " $align\n"' "pipe-$name.wav")
+        size=$(stat -L -c %s "pipe-$name.wav")
+        whole=$(((size - data) / frame / 4 * 2))
+        head -c 30 "pipe-$name.wav" >cut-header.wav
+        refuses '^zpdsp: standard input is damaged: read 0\.0 s' NanoQUOR-Q - < <(cat cut-header.wav)
+        head -c $((data + whole * frame)) "pipe-$name.wav" >cut-boundary.wav
+        head -c $((data + whole * frame + 1)) "pipe-$name.wav" >cut-inside.wav
+        if [[ $states == stated ]]; then
+            refuses '^zpdsp: standard input is damaged: read [0-9.]* s of [0-9.]* s\.$' \
+                NanoQUOR-Q - < <(cat cut-boundary.wav)
+        else
+            cat cut-boundary.wav | "$zpdsp" NanoQUOR-Q - >/dev/null 2>err ||
+                fail "pipe-$name.wav cut at a boundary: $(cat err)"
+        fi
+        if ((frame > 1)); then
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-inside.wav)
+            refuses "^zpdsp: cut-inside.wav $cut_sentence" NanoQUOR-Q cut-inside.wav
+        fi
+    done <writers
+    for name in lame oggdec ffmpeg-24 sox-gsm; do
+        trickle "pipe-$name.wav" | "$zpdsp" NanoQUOR-Q - |
+            cmp - <("$zpdsp" NanoQUOR-Q "writer-$name.wav") || fail "pipe-$name.wav in pieces differs"
+    done
+}
+
+# Each encoder's output, which may differ between its file and its pipe, is read whole by name and
+# through a pipe, and cut inside its headers, inside a frame or a page, and at a page.
+check_encoders() {
+    make_tones
+    make_encoders
+    local name extension boundary
+    while read -r name extension boundary; do
+        for file in "encoder-$name.$extension" "piped-$name.$extension"; do
+            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
+                fail "$file by name: $(cat err)"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "$file through a pipe differs from $file by name: $(cat err)"
+            head -c 30 "$file" >cut-header
+            refuses '^zpdsp: .*standard input' NanoQUOR-Q - < <(cat cut-header)
+            head -c $(($(stat -L -c %s "$file") / 2 + 100)) "$file" >cut-inside
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-inside)
+        done
+        # At the start of a page in the middle, the pages that came are whole, and no stream ended.
+        if [[ $boundary == damaged ]]; then
+            perl -0777 -ne 'my @pages; push @pages, $-[0] while /OggS/g;
+                print substr($_, 0, $pages[@pages / 2])' "piped-$name.$extension" >cut-page
+            refuses "^zpdsp: standard input $cut_sentence" NanoQUOR-Q - < <(cat cut-page)
+        fi
+    done <encoders
+}
+
+check_allocations() {
+    # A decoder's library gets its own error where a callback of ours runs out of memory, and the
+    # failure is thrown again once the library has returned.
+    "$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga \
+        song.ogg skeleton.ogg song.opus song.mp3 || fail "a failed allocation was not reported as such"
+}
+
+# The same for a chain, which takes longest, and MP3 that begins inside a frame, is of free format
+# or is cut.
+check_allocations_more() {
+    "$decoder_allocations" chained.opus capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
+        fail "a failed allocation was not reported as such"
+}
+
+# check_rows: each row of a table on standard input, a file and `whole` or the sentence that it
+# gives (NAME for its name, or "standard input"), read by name and through a pipe. A whole file
+# gives the same result both ways.
+check_rows() {
+    while read -r file sentence; do
+        if [[ $sentence == whole ]]; then
+            "$zpdsp" NanoQUOR-Q "$file" >named || fail "zpdsp NanoQUOR-Q $file failed"
+            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+                fail "NanoQUOR-Q differs for piped $file: $(cat err)"
+        else
+            refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
+        fi
+        if [[ $sentence == whole ]]; then
+            prints . NanoQUOR-Q "$file"
+        else
+            refuses "^zpdsp: ${sentence//NAME/$file}" NanoQUOR-Q "$file"
+        fi
+    done
+}
+
+# The rows of the WAV and FLAC readers, and what the tags in front say.
+check_table() {
+    check_rows <<EOF
 song.wav whole
 id3.wav whole
 footer-song.wav whole
@@ -448,12 +863,17 @@ arecord.wav whole
 large-cut.wav NAME is damaged: read 30\.0 s of 13695\.7 s\.$
 large-cut-ima.wav NAME is damaged: read 8\.1 s\.$
 odd-chunk.wav whole
+zeros.wav whole
+id3v1.wav whole
+odd-unpadded.wav whole
 chunk-after.wav whole
 piped-sox-24.wav whole
 piped-sox-ulaw.wav whole
 piped-sox-ima.wav whole
 piped-sox-gsm.wav whole
-mpeg.wav $refused
+piped-pad-gsm.wav whole
+piped-pad-24.wav whole
+mpeg.wav NAME is a WAV of MPEG audio, which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT\.wav$
 riff-only.wav $refused
 header-cut.wav NAME is damaged: read 0\.0 s\.$
 frame-cut.wav NAME is damaged: read 30\.0 s\.$
@@ -478,6 +898,13 @@ cut-unsaid.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 cut-bare.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 bare-junk.flac NAME is damaged: read 30\.0 s\.$
 flipped.flac NAME is damaged: read [0-9]*\.[0-9] s of 30\.0 s\.$
+EOF
+
+}
+
+# The rows of the Ogg and MP3 readers, and of the formats that zpdsp refuses.
+check_table_more() {
+    check_rows <<EOF
 song.oga whole
 chained.oga whole
 cut-song.oga NAME is damaged: read 1[45]\.[0-9] s\.$
@@ -497,7 +924,7 @@ flipped.ogg NAME is damaged: read 16\.2 s\.$
 link-cut-4.ogg NAME is damaged: read 30\.0 s\.$
 link-cut-20.ogg NAME is damaged: read 30\.0 s\.$
 cut-chained.ogg NAME is damaged: read 4[45]\.[0-9] s\.$
-same-serial.ogg NAME is damaged: read [0-9]*\.[0-9] s\.$
+same-serial.ogg whole
 rechained.ogg NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 codec-change.ogg NAME changes codec after 30\.0 s, and zpdsp analyses a stream in one codec only\.$
 side-by-side.ogg NAME holds several audio streams at once, and zpdsp analyses one stream only\.$
@@ -538,128 +965,134 @@ lost.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 cut-last-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 cut-last-free-untagged.mp3 NAME is damaged: read 30\.0 s\.$
 stray-untagged.mp3 NAME is damaged: read 30\.0 s\.$
+skeleton.oga whole
+video.oga whole
+joined.ogg whole
+joined.opus whole
+joined.oga whole
+channels.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
+lost-inside.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-1.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-2.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+header-cut-3.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 song.aiff $refused
 song.au $refused
 song.w64 $refused
 song.voc $refused
 song.raw $refused
+song.aac $refused
 EOF
-
-# A tag in front says nothing of the audio, and neither do the bytes before an MP3's first whole
-# frame.
-for file in song.wav song.flac song.ogg song.opus song.mp3; do
-    "$zpdsp" NanoQUOR-Q "footer-$file" | cmp - <("$zpdsp" NanoQUOR-Q "$file") ||
-        fail "footer-$file differs from $file"
-done
-"$zpdsp" NanoQUOR-Q id3-zeros.mp3 | cmp - <("$zpdsp" NanoQUOR-Q song.mp3) ||
-    fail "id3-zeros.mp3 differs from song.mp3"
-for skipped in 1 100 416; do
-    "$zpdsp" NanoQUOR-Q "capture-$skipped.mp3" | cmp - <("$zpdsp" NanoQUOR-Q second-frame.mp3) ||
-        fail "capture-$skipped.mp3 is not read from its first whole frame"
-done
-
-# Standard input is read from the bytes that have come, however few: the first writes of a pipe
-# may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
-# (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
-trickle() {
-    perl -e 'open(my $file, "<", shift) or die; local $/; my $bytes = <$file>; my $held = "\0" x 4;
-        for my $byte (substr($bytes, 0, 1, ""), substr($bytes, 0, 1, "")) {
-            syswrite(STDOUT, $byte) or die "write: $!";
-            do { select(undef, undef, undef, 0.01); ioctl(STDOUT, 0x541B, $held) or die $! }
-                while unpack("L", $held) > 0;
-        }
-        print $bytes' "$1"
 }
-trickle song.mp3 | "$zpdsp" NanoQUOR-Q - >piped
-"$zpdsp" NanoQUOR-Q song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 in pieces"
-trickle song.flac | "$zpdsp" NanoQUOR-Q - | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac in pieces"
 
-# A socket, as inetd and systemd give one, is read as a pipe is.
-from_socket() {
-    perl -MSocket -e 'socketpair(my $ours, my $theirs, AF_UNIX, SOCK_STREAM, 0)
-            or die "socketpair: $!";
-        if (!fork) { close $theirs; open(my $file, "<", shift) or die; local $/;
-            print {$ours} <$file>; exit }
-        close $ours; open(STDIN, "<&", $theirs) or die; exec @ARGV[1 .. $#ARGV]' \
-        "$1" "$zpdsp" NanoQUOR-Q -
-}
-from_socket song.mp3 | cmp - piped || fail "NanoQUOR-Q differs for song.mp3 on a socket"
-from_socket song.flac | cmp - <("$zpdsp" NanoQUOR-Q song.flac) ||
-    fail "NanoQUOR-Q differs for song.flac on a socket"
+check_memory() {
+    keep_no_freed_memory
+    # The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
+    # doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take
+    # some 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
+    [[ -x /usr/bin/time ]] || fail "GNU time is needed"
+    sox -R -n -r 44100 link.ogg synth 5 sine 300-2000
+    perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
+    # most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
+    most_resident() {
+        local status=0
+        { cat link.ogg && head -c $((28 * $1)) empty-links; } |
+            /usr/bin/time -o resident -f %M "$zpdsp" NanoQUOR-Q - >/dev/null 2>&1 || status=$?
+        ((status == 1)) || fail "zpdsp exited with $status after $1 empty links"
+        kilobytes=$(tail -n 1 resident)
+    }
+    most_resident 4000
+    few=$kilobytes
+    most_resident 400000
+    ((kilobytes < few + 8000)) ||
+        fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
 
-# Every link of a chain is read, and all the audio of a WAV that gives its size as 0.
-for file in chained.ogg chained.opus chained.oga; do
-    [[ $(duration $file) == '<DURATION UNITS="ms">60000<' ]] || fail "$file lasts $(duration $file)"
-done
-[[ $(duration size-zero.wav) == "$(duration song.wav)" ]] ||
-    fail "size-zero.wav lasts $(duration size-zero.wav)"
-[[ $(duration free.mp3) == '<DURATION UNITS="ms">30000<' ]] ||
-    fail "free.mp3 lasts $(duration free.mp3)"
-
-# Of an Ogg whose first stream is a skeleton, the audio stream is analysed.
-for format in ogg opus; do
-    "$zpdsp" NanoQUOR-Q "skeleton.$format" | cmp - <("$zpdsp" NanoQUOR-Q "song.$format") ||
-        fail "skeleton.$format gives another result than song.$format"
-done
-
-# The watch on the pages forgets each stream that has ended, so that the memory that zpdsp takes
-# doesn't grow on an endless pipe of links, here empty ones: 400,000 of them held would take some
-# 25 MB more than 4,000 do. An exit of 1 is a sentence where a crash is another status.
-[[ -x /usr/bin/time ]] || fail "GNU time is needed"
-perl -e "$ogg_perl"'print ogg_page(6, $_, 0, "") for 1 .. 400_000' >empty-links
-# most_resident LINKS: into `kilobytes`, the most memory that zpdsp took.
-most_resident() {
-    local status=0
-    { cat song.ogg && head -c $((28 * $1)) empty-links; } |
-        /usr/bin/time -o resident -f %M "$zpdsp" NanoQUOR-Q - >/dev/null 2>&1 || status=$?
-    ((status == 1)) || fail "zpdsp exited with $status after $1 empty links"
-    kilobytes=$(tail -n 1 resident)
-}
-most_resident 4000
-few=$kilobytes
-most_resident 400000
-((kilobytes < few + 8000)) ||
-    fail "after 400,000 empty links zpdsp takes $kilobytes KB, and $few KB after 4,000"
-
-# A WAV's data is read as such, whatever chunks come before or after it and however it is
-# written: in 8 bits its samples are those widened to 16, and SoX's through a pipe those of its
-# file.
-sox -R song.wav -b 8 eight.wav
-sox eight.wav -b 16 widened.wav
-same() {
-    "$zpdsp" "$1" "$2" | timeless >first
-    "$zpdsp" "$1" "$3" | timeless | cmp - first || fail "zpdsp $1 $2 differs from $3"
-}
-for name in NanoQUOR-Q TVR5 FEXModule; do
-    for file in odd-chunk.wav chunk-after.wav; do
-        same "$name" "$file" song.wav
+    # An hour of noise at 8 kHz through a pipe (measured_minutes), in every format, takes no more
+    # memory than a few seconds do: what has been read is let go. Opus, whose decoding takes
+    # longest, has a part of its own.
+    sox -R -n -r 8000 -c 1 -b 16 -t raw hour.raw synth $((60 * $(measured_minutes))) whitenoise vol 0.5
+    local raw=(--force-raw-format --endian=little --sign=signed --channels=1 --bps=16
+        --sample-rate=8000)
+    sox -R -t raw -r 8000 -c 1 -b 16 -e signed hour.raw hour.wav
+    flac --silent "${raw[@]}" -o hour.flac hour.raw &
+    flac --silent --ogg "${raw[@]}" -o hour.oga hour.raw &
+    oggenc --quiet hour.wav -o hour.ogg &
+    lame --quiet -b 32 hour.wav hour.mp3 &
+    wait
+    local format most
+    most=$(most_kilobytes)
+    for format in wav flac oga ogg mp3; do
+        cat "hour.$format" | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
+            fail "ACR on hour.$format through a pipe failed: $(cat err)"
+        (($(tail -n 1 resident) <= most)) ||
+            fail "ACR on an hour of $format through a pipe takes $(tail -n 1 resident) KB"
     done
-    same "$name" eight.wav widened.wav
-done
-for file in sox-24.wav sox-ulaw.wav sox-ima.wav sox-gsm.wav; do
-    same NanoQUOR-Q "piped-$file" "$file"
-done
+}
 
-# The last block of ADPCM and GSM is padded, and the fact chunk says where the audio ends.
-sox -R song.wav short-song.wav trim 0 20.3
-for options in "-e ima-adpcm" "-e ms-adpcm" "-r 8000 -c 1 -e gsm-full-rate"; do
-    # shellcheck disable=SC2086
-    sox -R short-song.wav $options padded.wav
-    lasts=$("$zpdsp" QUOR-R padded.wav | grep -o '<DURATION UNITS="ms">[0-9]*<')
-    [[ $lasts == '<DURATION UNITS="ms">20300<' ]] || fail "padded.wav ($options) lasts $lasts"
-done
+# A WAV above 4 GiB whose sizes wrapped, as SoX writes one, here of 64-bit floats, which hold the
+# least audio in those bytes, and sparse, so that it takes no room on the disk. By name its size
+# tells, and all of it is read; through a pipe the audio goes on past the size that it states.
+check_wrapped() {
+    local data=$((4380000000 / 16 * 16))
+    DATA=$data perl -e 'my $data = $ENV{DATA};
+        print pack("a4Va4a4VvvVVvva4V", "RIFF", (36 + $data) % 2**32, "WAVE", "fmt ", 16, 3, 2,
+            44100, 16 * 44100, 16, 64, "data", $data % 2**32)' >wrapped.wav
+    truncate -s $((44 + data)) wrapped.wav
+    # Tessimo passes over silence fastest, and says how much it read.
+    refuses '^zpdsp: Tessimo-Q has no result for wrapped.wav: .* in the 6207\.48 s read\.$' \
+        Tessimo-Q wrapped.wav
+    refuses '^zpdsp: standard input goes on past the 120\.5 s that its WAV header gives, as a WAV above 4 GiB does' \
+        Tessimo-Q - < <(cat wrapped.wav)
+}
 
-# At 384 kHz a frame lasts 2.6 µs, and the figures have the decimals to tell it.
-sox -R -n -r 384000 -c 1 -b 16 fast.wav synth 1 sine 1000
-head -c $(($(stat -c %s fast.wav) - 2)) fast.wav >short-fast.wav
-refuses '^zpdsp: short-fast.wav is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q short-fast.wav
-refuses '^zpdsp: standard input is damaged: read 0\.999997 s of 1\.000000 s\.$' \
-    Tessimo-Q - < <(cat short-fast.wav)
+# A capture of what a writer to a pipe gave, longer than the placeholder that it left for the size
+# (LAME's and opusdec's 0x7fffffff), sparse as in check_wrapped: by name as through a pipe, all of
+# it is read.
+check_captured() {
+    perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF", 0x7fffffff + 36, "WAVE", "fmt ", 16, 3, 2,
+        44100, 16 * 44100, 16, 64, "data", 0x7fffffff)' >captured.wav
+    truncate -s $((44 + 2300000000)) captured.wav
+    refuses '^zpdsp: Tessimo-Q has no result for captured.wav: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q captured.wav
+    refuses '^zpdsp: Tessimo-Q has no result for standard input: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q - < <(cat captured.wav)
+}
 
-# A decoder's library gets its own error where a callback of ours runs out of memory, and the
-# failure is thrown again once the library has returned.
-"$decoder_allocations" song.wav ima.wav piped-sox-ima.wav song.flac tags.flac song.oga song.ogg \
-    skeleton.ogg song.opus chained.opus song.mp3 capture-100.mp3 free.mp3 cut-last-untagged.mp3 ||
-    fail "a failed allocation was not reported as such"
+# Opus as joined files of a minute, sixty of them (measured_minutes), which its encoder makes in a
+# fifth of the time an hour takes.
+check_memory_opus() {
+    keep_no_freed_memory
+    sox -R -n -r 8000 -c 1 -b 16 minute.wav synth 60 whitenoise vol 0.5
+    opusenc --quiet minute.wav minute.opus
+    local minutes
+    minutes=$(measured_minutes)
+    for ((minute = 0; minute < minutes; minute++)); do
+        cat minute.opus
+    done >hour.opus
+    cat hour.opus | /usr/bin/time -o resident -f %M "$zpdsp" ACR - >/dev/null 2>err ||
+        fail "ACR on hour.opus through a pipe failed: $(cat err)"
+    (($(tail -n 1 resident) <= $(most_kilobytes))) ||
+        fail "ACR on an hour of Opus through a pipe takes $(tail -n 1 resident) KB"
+}
+
+if [[ $part == make ]]; then
+    command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
+        command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
+    rm -rf "$audio"
+    mkdir -p "$audio"
+    cd "$audio"
+    make_audio
+    # A part that wrote over one of them would fail.
+    chmod a-w ./*
+else
+    # In a folder of its own, with the files made once where the part reads them.
+    work=$audio-$part
+    rm -rf "$work"
+    mkdir -p "$work"
+    cd "$work"
+    trap 'rm -r "$work"' EXIT
+    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured) ]]; then
+        [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
+        ln -s "$audio"/* .
+    fi
+    "check_$part"
+fi

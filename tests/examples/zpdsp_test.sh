@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # usage: zpdsp_test.sh ZPDSP SOURCE-FOLDER ZPDSP_BENCH
-# Makes its audio with SoX and LAME.
+# Makes its audio with SoX, LAME, flac, oggenc, opusenc and FFmpeg, which with opusdec and mpg123
+# convert it as zpdsp suggests.
 set -euo pipefail
 zpdsp=$1
 clip=$2/examples/clip.flac
@@ -145,23 +146,58 @@ for arguments in "--list" "QUOR-R $clip" "ACR $clip"; do
         fail "zpdsp $arguments >/dev/full: $status, $(cat err)"
 done
 
-# The conversions that zpdsp suggests give the same bytes on every run, and so the same fingerprint.
-sox -R -n -r 44100 -b 24 deep.aiff synth 2 pinknoise
-sox -R -n -r 48000 -b 16 noise48k.wav synth 2 pinknoise
-sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 2 pinknoise
-while read -r name file; do
+# Each conversion that zpdsp suggests runs with the tools that the README names, gives a file of
+# all the audio (in seconds, the last column), which the algorithm then takes, and gives the same
+# bytes on every run, and so the same fingerprint.
+sox -R -n -r 44100 -b 24 deep.aiff synth 3 pinknoise
+sox -R -n -r 48000 -b 16 noise48k.wav synth 3 pinknoise
+sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 3 pinknoise
+sox -R noise6c.wav noise6c.flac
+flac --silent --ogg -o noise48k.oga noise48k.wav
+flac --silent --ogg -o noise6c.oga noise6c.wav
+flac --silent --ogg --serial-number=7 -o second48k.oga noise48k.wav
+cat noise48k.oga second48k.oga >chain48k.oga
+oggenc --quiet -o noise6c.ogg noise6c.wav
+lame --quiet noise48k.wav noise48k.mp3
+opusenc --quiet noise48k.wav noise.opus
+opusenc --quiet noise6c.wav noise6c.opus
+# Opus whose channels have no layout, MPEG audio in a WAV, and formats that zpdsp doesn't read, as
+# FFmpeg writes them.
+ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus < <(:)
+ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav < <(:)
+ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a < <(:)
+ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma < <(:)
+while read -r name file seconds; do
     ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
-    command=$(sed -E 's/.*with: (sox .*OUT\.wav).*/\1/' err)
-    [[ $command == sox* ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
+    command=$(sed -E 's/.* with: (.*OUT\.wav( IN)?)( \(result .*)?$/\1/' err)
+    [[ $command != "$(cat err)" ]] || fail "zpdsp $name $file suggests no command: $(cat err)"
     for run in 1 2; do
-        read -ra words <<<"${command//IN/$file}"
-        "${words[@]//OUT.wav/run$run.wav}"
+        command=${command//OUT.wav/run$run.wav}
+        bash -o pipefail -c "${command//IN/$file}" < <(:) >/dev/null 2>&1 ||
+            fail "$command fails for $file"
+        command=${command//run$run.wav/OUT.wav}
     done
-    cmp run1.wav run2.wav || fail "$command gives other bytes on each run, for $file"
+    cmp -s run1.wav run2.wav || fail "$command gives other bytes on each run, for $file"
+    lasts=$(printf '%.1f' "$(sox --info -D run1.wav)")
+    [[ $lasts == "$seconds" ]] || fail "$command gives $lasts s of the $seconds s in $file"
+    prints . "$name" run1.wav
+    rm run1.wav run2.wav
 done <<'EOF'
-QUOR-R deep.aiff
-Chroma noise48k.wav
-QUOR-R noise6c.wav
+QUOR-R deep.aiff 3.0
+Chroma noise48k.wav 3.0
+QUOR-R noise6c.wav 3.0
+QUOR-R noise6c.flac 3.0
+QUOR-R noise6c.ogg 3.0
+Chroma noise48k.oga 3.0
+Chroma chain48k.oga 6.0
+QUOR-R noise6c.oga 3.0
+Chroma noise48k.mp3 3.0
+Chroma noise.opus 3.0
+QUOR-R noise6c.opus 3.0
+QUOR-R unlaid.opus 3.0
+QUOR-R mpeg.wav 3.0
+QUOR-R noise.m4a 3.0
+QUOR-R noise.wma 3.0
 EOF
 
 # The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
