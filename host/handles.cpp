@@ -21,6 +21,10 @@ struct Registration {
     const void* module;
     uint32_t magic;
     zpsdk_delete_callback onRelease;
+    // The calls under way on the handle, which a release waits for without blocking: the last of
+    // them runs the delete callback.
+    uint32_t calls = 0;
+    bool released = false;
 };
 
 using Handles = std::map<void*, Registration, std::less<>>;
@@ -28,8 +32,9 @@ using Handles = std::map<void*, Registration, std::less<>>;
 std::mutex handlesMutex;
 Handles handles;
 
-// The handles whose delete callback is running, which keep their modules in use as well. An entry
-// moves from one list to the other without an allocation.
+// The handles whose delete callback is running, or is due at the end of their calls, which keep
+// their modules in use as well. An entry moves from one list to the other without an allocation,
+// and stays where it is in memory.
 // The same address may be released twice at once where its memory was freed and given out again
 // between, so each release keeps its own entry.
 using Releasing = std::multimap<void*, Registration, std::less<>>;
@@ -56,6 +61,16 @@ zpsdk_result validate(const void* handle, uint32_t magic) {
     return found->second.magic == magic ? ZPSDK_SUCCESS : ZPSDK_HOST_WRONG_HANDLE;
 }
 
+// Runs the delete callback of a handle that has left `handles` and waits in `releasing` at
+// `underWay`, without the lock.
+zpsdk_result finishRelease(void* handle, zpsdk_delete_callback onRelease,
+                           Releasing::iterator underWay) {
+    const zpsdk_result result = onRelease != nullptr ? onRelease(handle) : ZPSDK_SUCCESS;
+    const std::lock_guard lock(handlesMutex);
+    releasing.erase(underWay);
+    return result;
+}
+
 zpsdk_result deleteUser(void* user) {
     std::destroy_at(static_cast<User*>(user));
     std::free(user);
@@ -65,7 +80,8 @@ zpsdk_result deleteUser(void* user) {
 }  // namespace
 
 // The handle is held back and counted as being released until its callback returns, which runs
-// without the lock: it may release further handles.
+// without the lock: it may release further handles. Where calls are under way on it, the last of
+// them runs the callback as it ends, and the release answers at once.
 zpsdk_result zpsdk_manager_handle_release(void* handle) {
     if (handle == nullptr) {
         return ZPSDK_SUCCESS;
@@ -79,13 +95,48 @@ zpsdk_result zpsdk_manager_handle_release(void* handle) {
             return ZPSDK_HOST_UNKNOWN_HANDLE;
         }
         host::holdBack(handle);
+        entry.mapped().released = true;
+        const bool inCall = entry.mapped().calls != 0;
         onRelease = entry.mapped().onRelease;
         underWay = releasing.insert(std::move(entry));
+        if (inCall) {
+            return ZPSDK_SUCCESS;
+        }
     }
-    const zpsdk_result result = onRelease != nullptr ? onRelease(handle) : ZPSDK_SUCCESS;
+    return finishRelease(handle, onRelease, underWay);
+}
+
+host::HandleInCall::HandleInCall(void* handle, uint32_t magic) : handle_(handle) {
     const std::lock_guard lock(handlesMutex);
-    releasing.erase(underWay);
-    return result;
+    const auto found = handles.find(handle);
+    if (found == handles.end()) {
+        result_ = ZPSDK_HOST_UNKNOWN_HANDLE;
+    } else if (found->second.magic != magic) {
+        result_ = ZPSDK_HOST_WRONG_HANDLE;
+    } else {
+        ++found->second.calls;
+        record_ = &found->second;
+        result_ = ZPSDK_SUCCESS;
+    }
+}
+
+// The record is where it was when the call began, in one list or the other.
+host::HandleInCall::~HandleInCall() {
+    if (record_ == nullptr) {
+        return;
+    }
+    auto& record = *static_cast<Registration*>(record_);
+    Releasing::iterator underWay;
+    {
+        const std::lock_guard lock(handlesMutex);
+        if (--record.calls != 0 || !record.released) {
+            return;
+        }
+        const auto [first, last] = releasing.equal_range(handle_);
+        underWay = std::ranges::find_if(
+            first, last, [&](const auto& entry) { return &entry.second == &record; });
+    }
+    finishRelease(handle_, record.onRelease, underWay);
 }
 
 zpsdk_result zpsdk_host_create_user(void** out_user) {

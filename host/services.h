@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
@@ -13,6 +14,25 @@ extern const HandleManagerInterface kHandleManager;
 
 // Releases every handle that `module` has registered.
 void releaseHandlesOf(const void* module);
+
+// A call on a handle, from the check that it is registered with `magic` to the end of the call,
+// which the handle's release doesn't pass: a release that meets one answers at once and leaves the
+// delete callback to the end of the last such call. Calls may be nested.
+class HandleInCall {
+public:
+    HandleInCall(void* handle, uint32_t magic);
+    ~HandleInCall();
+    HandleInCall(const HandleInCall&) = delete;
+    HandleInCall& operator=(const HandleInCall&) = delete;
+
+    // What validating the handle answers.
+    [[nodiscard]] zpsdk_result result() const { return result_; }
+
+private:
+    void* handle_;
+    void* record_ = nullptr;
+    zpsdk_result result_;
+};
 
 // Whether `module` has a handle registered, or one whose release is under way.
 bool hasUsers(const void* module);

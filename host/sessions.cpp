@@ -169,18 +169,20 @@ struct WhileUp<Slot> {
 };
 
 // The same for a slot that takes a session. A session is open only on a module that is up; a
-// null one goes to the module, which refuses it.
+// null one goes to the module, which refuses it. From the check that it is open to the return, the
+// session is not closed: a release, or the forced shutdown's, is done as the call ends.
 template <auto Slot>
 struct OnSession;
 
 template <typename... Arguments, zpsdk_result (*Table::*Slot)(DspInterfaceHandle*, Arguments...)>
 struct OnSession<Slot> {
     static zpsdk_result call(DspInterfaceHandle* session, Arguments... arguments) {
-        if (session != nullptr) {
-            if (const zpsdk_result known = host::kHandleManager.validate(session, kSessionMagic);
-                known != ZPSDK_SUCCESS) {
-                return known;
-            }
+        if (session == nullptr) {
+            return WhileUp<Slot>::call(session, arguments...);
+        }
+        const host::HandleInCall inCall(session, kSessionMagic);
+        if (inCall.result() != ZPSDK_SUCCESS) {
+            return inCall.result();
         }
         return WhileUp<Slot>::call(session, arguments...);
     }

@@ -30,7 +30,10 @@ extern "C" {
  * refused with ZPSDK_HOST_UNKNOWN_HANDLE. While the module is coming up, from its last shutdown or
  * a forced one, and after a start-up that failed, until it is initialised again, the other
  * functions of the table return ZPSDK_HOST_NOT_INITIALIZED. Free blocks and texts while the module
- * is up.
+ * is up. A session released, by release_session or a forced shutdown, while a call of the table on
+ * it is under way is closed as that call returns, and the release does not wait for it; a call
+ * that a forced shutdown meets before it has reached the module returns
+ * ZPSDK_HOST_NOT_INITIALIZED, whether or not the module is up again by then.
  *
  * Handles: a released handle is refused with ZPSDK_HOST_UNKNOWN_HANDLE. The addresses of the last
  * 256 handles released are kept from the memory that zpsdk_manager_alloc and _realloc give and from

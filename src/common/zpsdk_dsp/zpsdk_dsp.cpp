@@ -28,6 +28,7 @@ constexpr ResultCode kCallUnderWay = 1;
 // Everything below is changed only under the lock.
 SpinLock moduleLock;
 std::atomic<std::uint32_t> initializeCount;
+std::atomic<std::uint32_t> startNumber;
 const ManagerHandle* host = nullptr;
 HostLinks links;
 std::optional<void*> interfaceRegistration;
@@ -156,6 +157,7 @@ void joinHost() {
 }
 
 ResultCode startUp(const ManagerHandle& record) {
+    ++startNumber;
     host = &record;
     if (const ResultCode code = startServices(kServices); code != kOk) {
         leaveHost();
@@ -223,6 +225,10 @@ std::uint32_t zpsdk_dsp_is_initialized() {
 
 const HostLinks& hostLinks() {
     return links;
+}
+
+std::uint32_t zpsdk_dsp_start_number() {
+    return startNumber;
 }
 
 }  // namespace zpsdk

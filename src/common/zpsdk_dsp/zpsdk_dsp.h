@@ -21,6 +21,10 @@ std::uint32_t zpsdk_dsp_is_initialized();
 // Valid while that count is not 0.
 const HostLinks& hostLinks();
 
+// Which start-up of the module is the latest, counted from 1. It changes only while no call is
+// counted that has seen the module up, so such a call reads the number of its own start-up.
+std::uint32_t zpsdk_dsp_start_number();
+
 // The first thing every export does.
 inline void traceCall(const char* exportName) {
     logLine(0, "[api_trace]", ZPSDK_LOG_TRACE, areaCode(Package::dsp), exportName);

@@ -12,6 +12,8 @@
 #include "qelt/qelt_string.h"
 
 struct DspInterfaceHandle {
+    // The start-up of the module that opened it: what the session holds is of that one.
+    std::uint32_t startNumber = zpsdk::zpsdk_dsp_start_number();
     zpsdk::SessionPtr session;
     zpsdk_dsp_block_callback callback = nullptr;
     void* userData = nullptr;
@@ -53,10 +55,13 @@ Enum upTo(Enum last, std::uint32_t number) {
     return number <= static_cast<std::uint32_t>(last) ? static_cast<Enum>(number) : Enum::unknown;
 }
 
-// `pointers` are the function's other arguments that must not be null.
+// `pointers` are the function's other arguments that must not be null. A session that a host
+// kept open across the module's going down, for a call that began meanwhile, is of a start-up that
+// has ended: the call is answered as on a module that is down.
 template <typename... Pointers>
 FingerprintSession* sessionOf(const DspInterfaceHandle* handle, const Pointers*... pointers) {
     require(handle != nullptr && ((pointers != nullptr) && ...), ZPSDK_DSP_INVALID_ARGUMENT);
+    require(handle->startNumber == zpsdk_dsp_start_number(), ZPSDK_DSP_NOT_INITIALIZED);
     return handle->session.get();
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/signals.h"
 #include "support/watchdog.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
@@ -463,6 +464,52 @@ TEST_F(OtherThreads, ACallBegunAfterAForcedShutdownDecidedTouchesNothing) {
     EXPECT_FALSE(once);
     EXPECT_EQ(written, ZPSDK_HOST_NOT_INITIALIZED);
     EXPECT_EQ(kept.release_session(session), ZPSDK_HOST_UNKNOWN_HANDLE);
+}
+
+// A session released on another thread while a call of the kept table on it is under way, here
+// held in its block callback: the release answers at once, and the session goes only once the
+// call has returned. The call goes on with it and completes.
+struct HeldInCallback {
+    const zpsdk_dsp_interface* table;
+    Signal inside;
+    Signal released;
+    bool once = true;
+};
+
+void holdInCallback(void* userData, DspInterfaceHandle* /*session*/, FingerprintBlock* block) {
+    auto& held = *static_cast<HeldInCallback*>(userData);
+    if (std::exchange(held.once, false)) {
+        held.inside.raise();
+        held.released.wait();
+    }
+    held.table->free_block(block);
+}
+
+TEST_F(OtherThreads, ASessionReleasedWhileACallUsesItGoesAfterTheCall) {
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    const zpsdk_dsp_interface& kept = table();
+    HeldInCallback held{&kept};
+    DspInterfaceHandle* session = nullptr;
+    ASSERT_EQ(kept.create_pcm_session(ZPSDK_DSP_ID_QUOR_Q_3S_MQ, 11025, ZPSDK_DSP_FORMAT_SIGNED_16,
+                                      1, 0, holdInCallback, &held, &session),
+              ZPSDK_SUCCESS);
+    const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), 11025));
+    zpsdk_result written = 0;
+    zpsdk_result released = 0;
+    {
+        const std::jthread writer([&] {
+            std::uint8_t complete = 0;
+            written = kept.write_pcm(session, pcm.data(), pcm.size(), 0, &complete);
+        });
+        held.inside.wait();
+        released = kept.release_session(session);
+        held.released.raise();
+    }
+    EXPECT_FALSE(held.once) << "no block came during the write";
+    EXPECT_EQ(released, ZPSDK_SUCCESS);
+    EXPECT_EQ(written, ZPSDK_SUCCESS);
+    EXPECT_EQ(kept.release_session(session), ZPSDK_HOST_UNKNOWN_HANDLE);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
 }
 
 }  // namespace
