@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <complex>
 #include <numbers>
 #include <span>
+
+#include "platform/elementary.h"
 
 namespace platform {
 namespace {
 
 using Complex = std::complex<double>;
+
+Complex unitAt(double radians) {
+    return {platform::cos(radians), platform::sin(radians)};
+}
 
 // Fills a run, real parts first, with first * exp(-2 pi i k turns) for k = 0, 1, ... A sine for
 // every factor would cost more than many transforms, so each is the product of a coarse and a fine
@@ -18,7 +23,7 @@ using Complex = std::complex<double>;
 void fillRun(std::span<float> run, Complex first, double turns) {
     constexpr std::size_t kFineSteps = 32;
     const auto rotation = [turns](std::size_t k) {
-        return std::polar(1.0, -2 * std::numbers::pi * turns * static_cast<double>(k));
+        return unitAt(-2 * std::numbers::pi * turns * static_cast<double>(k));
     };
     const std::size_t count = run.size() / 2;
     const std::size_t fineCount = std::min(count, kFineSteps);
@@ -49,7 +54,7 @@ FftPlan::FftPlan(std::size_t size) : size_(size), passes_(size + kMaxLanes), spl
         }
     }
     const double turns = 1 / static_cast<double>(size);
-    fillRun(split_, std::polar(1.0, -2 * std::numbers::pi * (0.25 + turns)), turns);
+    fillRun(split_, unitAt(-2 * std::numbers::pi * (0.25 + turns)), turns);
 }
 
 AlignedVector<float> dctRotations(std::size_t size) {

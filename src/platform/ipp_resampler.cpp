@@ -7,6 +7,7 @@
 
 #include "platform/ipp_support.h"
 #include "platform/kernel_table.h"
+#include "platform/elementary.h"
 
 namespace platform {
 namespace {
@@ -41,8 +42,8 @@ public:
         const std::size_t before = (taps - 1) / 2;
         for (std::size_t i = 0; i <= taps; ++i) {
             distances_[i] = static_cast<double>(i) - static_cast<double>(before);
-            sines_[i] = std::sin(omega_ * distances_[i]);
-            cosines_[i] = std::cos(omega_ * distances_[i]);
+            sines_[i] = platform::sin(omega_ * distances_[i]);
+            cosines_[i] = platform::cos(omega_ * distances_[i]);
         }
     }
 
@@ -78,8 +79,8 @@ private:
 
     void applySinc(std::size_t first, double fraction) {
         const double omega = omega_;
-        const double sine = std::sin(omega * fraction);
-        const double cosine = std::cos(omega * fraction);
+        const double sine = platform::sin(omega * fraction);
+        const double cosine = platform::cos(omega * fraction);
         for (std::size_t i = 0; i < weights_.size(); ++i) {
             const double angle = omega * (distances_[first + i] - fraction);
             const double sinc = (sines_[first + i] * cosine - cosines_[first + i] * sine) / angle;

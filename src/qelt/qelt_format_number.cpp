@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "qelt/qelt_string.h"
+#include "platform/elementary.h"
 
 namespace zpsdk {
 namespace {
@@ -144,7 +145,7 @@ FloatText finiteText(const Conversion& conversion, double magnitude) {
     if (kind == 'G' && decimals > 0) {
         --decimals;
     }
-    const double roundingTerm = 0.5 * std::pow(10.0, -decimals);
+    const double roundingTerm = 0.5 * platform::pow(10.0, -decimals);
     Decimal number(kind == 'F' ? magnitude + roundingTerm : magnitude);
     if (kind != 'F') {
         number.round(roundingTerm);

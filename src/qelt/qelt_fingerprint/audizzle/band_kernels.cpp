@@ -9,6 +9,7 @@
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -114,7 +115,7 @@ std::span<float> drawGaussian(float* row, const BinScale& scale, float centre, f
     const BinRange bins = scale.covering(centre - reach, centre + reach);
     for (std::size_t bin = bins.begin; bin < bins.end; ++bin) {
         const float x = (centre - scale.hertz(bin)) / deviation;
-        row[bin] = std::exp(-0.5F * x * x);
+        row[bin] = platform::exp(-0.5F * x * x);
     }
     return bins.of(row);
 }
@@ -169,10 +170,10 @@ void chromaKernel(float* const* kernel, std::size_t numFilters, std::size_t numB
                   std::uint32_t rate, float minFreq, std::size_t binsPerOctave, float widthFactor) {
     const BinScale scale(numBins, rate);
     const auto perOctave = static_cast<float>(binsPerOctave);
-    const float ratio = std::pow(2.0F, 1 / perOctave);
+    const float ratio = platform::pow(2.0F, 1 / perOctave);
     zeroMatrix(kernel, numFilters, numBins);
     for (std::size_t i = 0; i < numFilters; ++i) {
-        const float centre = minFreq * std::exp(static_cast<float>(i) * kLn2<float> / perOctave);
+        const float centre = minFreq * platform::exp(static_cast<float>(i) * kLn2<float> / perOctave);
         const float width = std::max((ratio - 1) * centre, scale.hertz(1));
         const std::span<float> weights =
             drawGaussian(kernel[i], scale, centre, widthFactor * width);

@@ -9,6 +9,7 @@
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -40,7 +41,7 @@ struct FilterDesign {
             return 0.1102 * (attenuationDb - 8.7);
         }
         const double excessDb = std::max(attenuationDb - 21, 0.0);
-        return 0.5842 * std::pow(excessDb, 0.4) + 0.07886 * excessDb;
+        return 0.5842 * platform::pow(excessDb, 0.4) + 0.07886 * excessDb;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -44,7 +45,7 @@ float besselI0(float x) {
     const double wide = x;
     const double t = wide / kBesselBorder;
     return static_cast<float>(x < kBesselBorder ? polynomial(kBesselBelow, t * t)
-                                                : polynomial(kBesselAbove, 1 / t) * std::exp(wide) /
+                                                : polynomial(kBesselAbove, 1 / t) * platform::exp(wide) /
                                                       std::sqrt(wide));
 }
 
@@ -52,20 +53,20 @@ float acosh(float x) {
     if (x < 1) {
         throw DomainError("Cannot compute arc hyperbolic cosine for value less than 1");
     }
-    return std::log(x + std::sqrt(x * x - 1));
+    return platform::log(x + std::sqrt(x * x - 1));
 }
 
 float chebyshevPolynomial(std::uint64_t n, float x) {
     const auto order = static_cast<float>(n);
-    return std::abs(x) <= 1 ? std::cos(order * std::acos(x)) : std::cosh(order * acosh(x));
+    return std::abs(x) <= 1 ? platform::cos(order * platform::acos(x)) : platform::cosh(order * acosh(x));
 }
 
 float hzToMel(float hertz) {
-    return kMelsPerNeper * std::log(1 + hertz / kMelCornerHz);
+    return kMelsPerNeper * platform::log(1 + hertz / kMelCornerHz);
 }
 
 float melToHz(float mel) {
-    return kMelCornerHz * (std::exp(mel / kMelsPerNeper) - 1);
+    return kMelCornerHz * (platform::exp(mel / kMelsPerNeper) - 1);
 }
 
 }  // namespace audizzle

@@ -6,6 +6,7 @@
 
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -25,7 +26,7 @@ float dotProduct(const float* a, const float* b, std::size_t n) {
 float powerSum(const float* x, std::size_t n, float exponent) {
     float total = 0;
     for (const float value : std::span(x, n)) {
-        total += exponent == 2 ? value * value : std::pow(value, exponent);
+        total += exponent == 2 ? value * value : platform::pow(value, exponent);
     }
     return total;
 }
@@ -43,9 +44,9 @@ float geometricMean(const float* x, std::size_t n) {
     }
     float total = 0;
     for (const float value : std::span(x, n)) {
-        total += value == 0 ? kLogarithmOfZero : std::log(value);
+        total += value == 0 ? kLogarithmOfZero : platform::log(value);
     }
-    return std::exp(total / static_cast<float>(n));
+    return platform::exp(total / static_cast<float>(n));
 }
 
 float max(const float* x, std::size_t n, std::size_t& index) {

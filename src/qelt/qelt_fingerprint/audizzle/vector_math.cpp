@@ -7,6 +7,7 @@
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -72,7 +73,7 @@ void absolute(float* x, std::size_t n) {
 }
 
 void logarithm(float* x, std::size_t n) {
-    transformInPlace(x, n, [](float value) { return std::log(value); });
+    transformInPlace(x, n, [](float value) { return platform::log(value); });
 }
 
 void power(float* x, std::size_t n, float exponent) {
@@ -80,7 +81,7 @@ void power(float* x, std::size_t n, float exponent) {
     if (exponent == 0.5F) {
         transformInPlace(x, n, [](float value) { return std::sqrt(value); });
     } else {
-        transformInPlace(x, n, [exponent](float value) { return std::pow(value, exponent); });
+        transformInPlace(x, n, [exponent](float value) { return platform::pow(value, exponent); });
     }
 }
 

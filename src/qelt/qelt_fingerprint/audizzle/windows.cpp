@@ -8,6 +8,7 @@
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
+#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -28,7 +29,7 @@ void generate(float* w, std::size_t n, Shape shape) {
 }
 
 float harmonic(float k, float i, float last) {
-    return std::cos(kTwoPi<float> * k * i / last);
+    return platform::cos(kTwoPi<float> * k * i / last);
 }
 
 // The weights are those of the harmonics 0, 1, 2, ...
@@ -75,7 +76,7 @@ void blackmanNuttallWindow(float* w, std::size_t n) {
 }
 
 void blackmanCosineWindow(float* w, std::size_t n) {
-    generate(w, n, [](float i, float last) { return std::sin(kPi<float> * i / last); });
+    generate(w, n, [](float i, float last) { return platform::sin(kPi<float> * i / last); });
 }
 
 void flatTopWindow(float* w, std::size_t n) {
@@ -85,7 +86,7 @@ void flatTopWindow(float* w, std::size_t n) {
 void lanczosWindow(float* w, std::size_t n) {
     generate(w, n, [](float i, float last) {
         const float x = kPi<float> * (2 * i / last - 1);
-        return x == 0 ? 1 : std::sin(x) / x;
+        return x == 0 ? 1 : platform::sin(x) / x;
     });
 }
 
@@ -97,7 +98,7 @@ void gaussianWindow(float* w, std::size_t n, float sigma) {
     const float centre = static_cast<float>(n) / 2;
     generate(w, n, [centre, sigma](float i, float last) {
         const float x = (i - centre) / (sigma * last / 2);
-        return std::exp(-0.5F * x * x);
+        return platform::exp(-0.5F * x * x);
     });
 }
 
@@ -115,7 +116,7 @@ void tukeyWindow(float* w, std::size_t n, float alpha) {
     const float flatFrom = std::trunc(length * alpha / 2);
     const float flatTo = std::trunc(length - length * alpha / 2);
     const auto taper = [alpha](float x) {
-        return 0.5F * (1 + std::cos(kTwoPi<float> / alpha * x));
+        return 0.5F * (1 + platform::cos(kTwoPi<float> / alpha * x));
     };
     generate(w, n, [=](float i, float /*last*/) {
         if (i < flatFrom) {
@@ -130,12 +131,12 @@ void dolphChebyshevWindow(float* w, std::size_t n, float attenuationDb) {
         throw LogicError("ERROR: Dolph-Chebyshev Window must have an odd length.");
     }
     const auto length = static_cast<float>(n);
-    const float mainLobe = 1 / std::pow(10.0F, -attenuationDb / 20);
-    const float x0 = std::cosh(acosh(mainLobe) / static_cast<float>(n - 1));
+    const float mainLobe = 1 / platform::pow(10.0F, -attenuationDb / 20);
+    const float x0 = platform::cosh(acosh(mainLobe) / static_cast<float>(n - 1));
 
     Array spectrum(n / 2 + 1);
     for (std::size_t k = 1; k < spectrum.size(); ++k) {
-        const float x = x0 * std::cos(kPi<float> * static_cast<float>(k) / length);
+        const float x = x0 * platform::cos(kPi<float> * static_cast<float>(k) / length);
         spectrum[k] = chebyshevPolynomial(n - 1, x);
     }
     generate(w, n, [&](float i, float last) {

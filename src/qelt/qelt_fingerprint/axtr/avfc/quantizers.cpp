@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qelt/qelt_fingerprint/axtr/avfc/saturate.h"
+#include "platform/elementary.h"
 
 using namespace avfc;
 
@@ -16,19 +17,19 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Runtimes differ in the last bit of their single-precision functions. Rounding the double result
 // gives the same float everywhere.
 float log10Single(float x) {
-    return static_cast<float>(std::log10(double{x}));
+    return static_cast<float>(platform::log10(double{x}));
 }
 
 float sinSingle(float x) {
-    return static_cast<float>(std::sin(double{x}));
+    return static_cast<float>(platform::sin(double{x}));
 }
 
 float asinSingle(float x) {
-    return static_cast<float>(std::asin(double{x}));
+    return static_cast<float>(platform::asin(double{x}));
 }
 
 float powerOfTen(double exponent) {
-    return static_cast<float>(std::pow(10.0, exponent));
+    return static_cast<float>(platform::pow(10.0, exponent));
 }
 
 // The level above the last threshold must fit a byte too. Too many thresholds count as none.

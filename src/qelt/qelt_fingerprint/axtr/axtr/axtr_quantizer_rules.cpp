@@ -1,3 +1,4 @@
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/axtr/axtr/axtr_quantizer_rules.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ Integer clampTo(float value) {
 
 // Every logarithmic scale begins at 1e-9.
 float decadesAboveFloor(float x) {
-    return std::log10(x) + 9;
+    return platform::log10(x) + 9;
 }
 
 std::uint16_t peakStrength(float x) {
@@ -68,7 +69,7 @@ std::uint16_t log16(float x) {
 }
 
 std::uint16_t cuberoot16(float x) {
-    const float root = std::copysign(std::pow(std::abs(x), 0.33333334F), x);
+    const float root = std::copysign(platform::pow(std::abs(x), 0.33333334F), x);
     return clampTo<std::uint16_t>((root + 6) * 5461.25F);
 }
 

@@ -11,6 +11,7 @@
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_exceptions.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_window_node.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -107,7 +108,7 @@ void CAutocorrPeaksModule::findCandidates() {
         const float value = correlation_[lag];
         if (value > correlation_[lag - 1] && value > correlation_[lag + 1] && value > 0) {
             const float share = static_cast<float>(lag) / static_cast<float>(maxLag_);
-            const float octaves = std::log(share) / audizzle::kLn2<float>;
+            const float octaves = platform::log(share) / audizzle::kLn2<float>;
             candidates_.push_back({lag, value - settings_.octave_cost * octaves});
         }
     }

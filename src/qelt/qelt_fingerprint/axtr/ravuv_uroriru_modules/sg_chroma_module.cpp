@@ -13,6 +13,7 @@
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_channel_layout.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_startup.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -35,7 +36,7 @@ public:
 
     // The peak must have two neighbours. A parabola through the three levels gives its true place.
     void addPeak(std::span<const float> untuned, std::size_t peak) {
-        const auto decibels = [&](std::size_t bin) { return 20 * std::log10(untuned[bin]); };
+        const auto decibels = [&](std::size_t bin) { return 20 * platform::log10(untuned[bin]); };
         const float before = decibels(peak - 1);
         const float top = decibels(peak);
         const float after = decibels(peak + 1);
@@ -109,7 +110,7 @@ ESGStatus CChromaModule::prepare(const StreamSpec& stream) {
 
     const float span = static_cast<float>(stream.sampleRate) / (2 * kLowestCentreHz);
     const float filters =
-        std::ceil(static_cast<float>(untunedBins()) * std::log(span) / audizzle::kLn2<float>);
+        std::ceil(static_cast<float>(untunedBins()) * platform::log(span) / audizzle::kLn2<float>);
     if (filters < 1) {
         return ESGStatus::frequencyRangeRefused;
     }

@@ -12,6 +12,7 @@
 #include "qelt/qelt_fingerprint/audizzle/vector_math.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_exceptions.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -36,7 +37,7 @@ audizzle::Matrix dctRows(std::size_t rows, std::size_t size) {
     for (std::size_t k = 0; k < rows; ++k) {
         for (std::size_t n = 0; n < size; ++n) {
             const float angle = step * static_cast<float>(2 * n + 1) * static_cast<float>(k);
-            dct[k][n] = k == 0 ? gain / std::numbers::sqrt2_v<float> : gain * std::cos(angle);
+            dct[k][n] = k == 0 ? gain / std::numbers::sqrt2_v<float> : gain * platform::cos(angle);
         }
     }
     return dct;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -62,7 +63,7 @@ void CMidSideModule::analyse(ChannelBlock block) {
     const std::span<float> image = outputRow(0);
     image[0] = rms(sums.midSquared);
     image[1] = rms(sums.sideSquared);
-    image[2] = std::acos(std::max(-1.0F, std::min(1.0F, correlation)));
+    image[2] = platform::acos(std::max(-1.0F, std::min(1.0F, correlation)));
     publish();
 }
 

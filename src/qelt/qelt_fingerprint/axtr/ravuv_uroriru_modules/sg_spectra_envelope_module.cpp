@@ -7,6 +7,7 @@
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_internal.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -18,7 +19,7 @@ constexpr float kGridOriginHz = 1000;
 constexpr float kMaxBands = 0x1p24F;
 
 float octavesOf(float ratio) {
-    return std::log(ratio) / audizzle::kLn2<float>;
+    return platform::log(ratio) / audizzle::kLn2<float>;
 }
 
 // Of the bins between the two, both left out.
@@ -73,7 +74,7 @@ void CSpectraEnvelopeModule::analyseChannel(std::size_t /*row*/, const float* po
 
 // False unless every band gets its edge.
 bool CSpectraEnvelopeModule::placeEdges(float binWidthHz) {
-    const float bandOctaves = std::pow(2.0F, settings_.resolution_exponent);
+    const float bandOctaves = platform::pow(2.0F, settings_.resolution_exponent);
     const float bands =
         std::ceil(octavesOf(settings_.max_freq / settings_.min_freq) / bandOctaves) + 2;
     if (!(bands >= 1 && bands <= kMaxBands)) {
@@ -87,7 +88,7 @@ bool CSpectraEnvelopeModule::placeEdges(float binWidthHz) {
             return false;
         }
         step += 1;
-        hertz = kGridOriginHz * std::pow(2.0F, step * bandOctaves);
+        hertz = kGridOriginHz * platform::pow(2.0F, step * bandOctaves);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_internal.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
+#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {
@@ -87,7 +88,7 @@ void CSpectraFlatnessModule::analyseChannel(std::size_t /*row*/, const float* po
 }
 
 ESGStatus CSpectraFlatnessModule::placeLogarithmicBands(float rate) {
-    const float ratio = std::pow(2.0F, 1 / settings_.resolution);
+    const float ratio = platform::pow(2.0F, 1 / settings_.resolution);
     const float binHz = rate / static_cast<float>(settings_.fft_size);
     const auto nearestBin = [binHz](float hertz) { return binAt(hertz / binHz + 0.5F); };
     float lowerHz = settings_.min_freq;

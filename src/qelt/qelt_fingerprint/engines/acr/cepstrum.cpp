@@ -7,6 +7,7 @@
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/engines/acr/framing.h"
 #include "qelt/qelt_fingerprint/engines/acr/spectrum.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -28,7 +29,7 @@ Cepstrum CepstrumAnalyzer::analyze(std::span<const float> spectrum) {
 
     MelEnergies bands = acr_melbank_apply(melBank_, power_);
     for (float& band : bands) {
-        band = 2 * std::log(band + kEnergyFloor);
+        band = 2 * platform::log(band + kEnergyFloor);
     }
     fdct_transform(*dct_, bands, false);
 

@@ -7,6 +7,7 @@
 
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -29,7 +30,7 @@ void makeSmoothingWindow(std::span<float> window) {
     const auto period = static_cast<double>(window.size() + 1);
     for (std::size_t i = 0; i < window.size(); ++i) {
         const double angle = 2 * std::numbers::pi * static_cast<double>(i + 1) / period;
-        window[i] = static_cast<float>((1 - std::cos(angle)) / 2);
+        window[i] = static_cast<float>((1 - platform::cos(angle)) / 2);
     }
     const float sum = std::accumulate(window.begin(), window.end(), 0.0F);
     for (float& weight : window) {
@@ -41,7 +42,7 @@ float smoothedLevel(AcrEnergyDetector& detector, std::span<const float> samples)
     const float energy = platform::ippsDotProd_32f(samples, samples);
     const auto count = static_cast<float>(samples.size());
     acr_ring_push(detector.levels,
-                  std::log(1 + kLevelRange * energy / count) / std::log(1 + kLevelRange));
+                  platform::log(1 + kLevelRange * energy / count) / platform::log(1 + kLevelRange));
 
     float level = 0;
     for (std::size_t age = 0; age < detector.smoothingWindow.size(); ++age) {
@@ -126,7 +127,7 @@ AcrEnergyDetector acr_energy_detector_create(const Framing& framing,
     };
 
     const platform::FloatModeGuard floatMode;
-    detector.forgetting = std::pow(0.5F, 1 / (framesPerSecond * parameters.halfLifeSeconds));
+    detector.forgetting = platform::pow(0.5F, 1 / (framesPerSecond * parameters.halfLifeSeconds));
     makeSmoothingWindow(detector.smoothingWindow);
     return detector;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ipp.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -57,10 +58,10 @@ float acr_entropy(std::span<float> magnitudes) {
     float bits = 0;
     for (const float magnitude : magnitudes) {
         if (const float share = magnitude / sum; share > 0) {
-            bits -= share * std::log2(share);
+            bits -= share * platform::log2(share);
         }
     }
-    const float entropy = bits / std::log2(static_cast<float>(magnitudes.size()));
+    const float entropy = bits / platform::log2(static_cast<float>(magnitudes.size()));
     return peaksStandOut(magnitudes) ? entropy - kPeakCorrection : entropy;
 }
 

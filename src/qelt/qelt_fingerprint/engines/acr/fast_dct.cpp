@@ -7,6 +7,7 @@
 
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -18,7 +19,7 @@ std::vector<float> fdct_make_table(std::size_t size) {
         for (std::size_t j = 0; j < half; ++j) {
             const double angle =
                 static_cast<double>(4 * j + 1) * std::numbers::pi / static_cast<double>(4 * half);
-            table[half + j] = static_cast<float>(1 / (2 * std::cos(angle)));
+            table[half + j] = static_cast<float>(1 / (2 * platform::cos(angle)));
         }
     }
     return table;

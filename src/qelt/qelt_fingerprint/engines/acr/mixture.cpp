@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/float_mode.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -35,7 +36,7 @@ Likelihoods likelihoodsOf(const Cepstrum& frame, const Mixture& mixture,
 
     Likelihoods likelihoods{.largestLog = std::ranges::max(logs)};
     for (std::size_t k = 0; k < kMixtureComponents; ++k) {
-        likelihoods.relative[k] = std::exp(logs[k] - likelihoods.largestLog);
+        likelihoods.relative[k] = platform::exp(logs[k] - likelihoods.largestLog);
         likelihoods.relativeSum += likelihoods.relative[k];
     }
     return likelihoods;
@@ -46,10 +47,10 @@ Likelihoods likelihoodsOf(const Cepstrum& frame, const Mixture& mixture,
 Mixture::Mixture(const MixtureTable& table) {
     const platform::FloatModeGuard floatMode;
     for (std::size_t k = 0; k < kMixtureComponents; ++k) {
-        logWeights[k] = std::log(table[k].weight);
+        logWeights[k] = platform::log(table[k].weight);
         for (std::size_t d = 0; d < kCepstrumSize; ++d) {
             means[d][k] = table[k].means[d];
-            halfLogVariances[d][k] = std::log(table[k].variances[d]) / 2;
+            halfLogVariances[d][k] = platform::log(table[k].variances[d]) / 2;
             twiceVariances[d][k] = 2 * table[k].variances[d];
         }
     }
@@ -90,11 +91,11 @@ PerCoefficient acr_gmm_adapt_means(const Mixture& mixture, std::span<const Cepst
 
 float acr_gmm_average_loglik(const Mixture& mixture, const PerCoefficient& means,
                              std::span<const Cepstrum> frames) {
-    const float logNormalizer = kCepstrumSize / 2.0F * std::log(2 * std::numbers::pi_v<float>);
+    const float logNormalizer = kCepstrumSize / 2.0F * platform::log(2 * std::numbers::pi_v<float>);
     float sum = 0;
     for (const Cepstrum& frame : frames) {
         const Likelihoods likelihoods = likelihoodsOf(frame, mixture, means, logNormalizer);
-        sum += likelihoods.largestLog + std::log(likelihoods.relativeSum);
+        sum += likelihoods.largestLog + platform::log(likelihoods.relativeSum);
     }
     return sum / static_cast<float>(frames.size());
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/float_mode.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 
@@ -13,7 +14,7 @@ void acr_hann(std::span<float> window) {
     const auto last = static_cast<double>(window.size() - 1);
     for (std::size_t i = 0; i < window.size(); ++i) {
         const double angle = 2 * std::numbers::pi * static_cast<double>(i) / last;
-        window[i] = static_cast<float>((1 - std::cos(angle)) / 2);
+        window[i] = static_cast<float>((1 - platform::cos(angle)) / 2);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/engines/acr/prefilter.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {
@@ -19,7 +20,8 @@ std::size_t lengthAt(std::uint32_t sampleRate) {
 }
 
 float powerResponse(const FilterSection& section, double cyclesPerSample) {
-    const std::complex<double> delay = std::polar(1.0, -2 * std::numbers::pi * cyclesPerSample);
+    const double angle = -2 * std::numbers::pi * cyclesPerSample;
+    const std::complex<double> delay(platform::cos(angle), platform::sin(angle));
     const auto squaredMagnitude = [delay](double c0, double c1, double c2) {
         return std::norm(c0 + (c1 + c2 * delay) * delay);
     };

@@ -1,3 +1,4 @@
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/engines/tessimo/lowpass.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ std::vector<float> kaiserLowpass(std::uint32_t down) {
     for (std::uint32_t j = 0; j <= 2 * centre; ++j) {
         const double distance = static_cast<double>(j) - centre;
         const double x = std::numbers::pi * distance / down;
-        const double sinc = j == centre ? 1 : std::sin(x) / x;
+        const double sinc = j == centre ? 1 : platform::sin(x) / x;
         const double place = distance / centre;
         const double window =
             besselI0(kKaiserBeta * std::sqrt(1 - place * place)) / besselI0(kKaiserBeta);
@@ -49,10 +50,10 @@ float hammingTap(std::uint32_t j, std::uint32_t larger, float gain) {
         return gain;
     }
     const float angle = 2 * kPi * static_cast<float>(j) / static_cast<float>(2 * centre);
-    const float window = 0.54F - 0.46F * static_cast<float>(std::cos(double{angle}));
+    const float window = 0.54F - 0.46F * static_cast<float>(platform::cos(double{angle}));
     const float distance = static_cast<float>(j) - static_cast<float>(centre);
     const float x = distance * kPi / static_cast<float>(larger);
-    return window * gain * static_cast<float>(std::sin(double{x})) / x;
+    return window * gain * static_cast<float>(platform::sin(double{x})) / x;
 }
 
 // The subtraction wraps when `up` is large, and stored fingerprints depend on that too.

@@ -6,6 +6,7 @@
 
 #include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
 #include "qelt/qelt_fingerprint/engines/tvr5/statistics.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::array<std::size_t, 3> kPerfectIntervals{0, 5, 7};
 
 // The weight of a new hop in an average that forgets nine tenths within `seconds`.
 float averagingWeight(double seconds) {
-    return static_cast<float>(1 - std::pow(0.1, kHopSamples / (seconds * kAnalysisRate)));
+    return static_cast<float>(1 - platform::pow(0.1, kHopSamples / (seconds * kAnalysisRate)));
 }
 
 double angleOnCircleOfFifths(double pitchClass) {
@@ -36,12 +37,12 @@ struct Tables {
 
     // These go by the position in the ring, so they start again from the top on every lap.
     std::array<float, kHistoryHops> positionWeights = tabulate<kHistoryHops>(
-        [this](double position) { return std::pow(1.0 - slowWeight, position + 1); });
+        [this](double position) { return platform::pow(1.0 - slowWeight, position + 1); });
 
     Chroma fifthsX = tabulate<kPitchClasses>(
-        [](double k) { return withExactZeros(-std::cos(angleOnCircleOfFifths(k))); });
+        [](double k) { return withExactZeros(-platform::cos(angleOnCircleOfFifths(k))); });
     Chroma fifthsY = tabulate<kPitchClasses>(
-        [](double k) { return withExactZeros(std::sin(angleOnCircleOfFifths(k))); });
+        [](double k) { return withExactZeros(platform::sin(angleOnCircleOfFifths(k))); });
 };
 
 const Tables& tables() {
@@ -56,13 +57,13 @@ float semitonesFromA440(float hertz) {
 
 void addToTuning(float semitones, Tuning& tuning) {
     const double angle = kTwoPi * (semitones - std::floor(semitones));
-    tuning.cosines += static_cast<float>(std::cos(angle));
-    tuning.sines += static_cast<float>(std::sin(angle));
+    tuning.cosines += static_cast<float>(platform::cos(angle));
+    tuning.sines += static_cast<float>(platform::sin(angle));
 }
 
 // In semitones, from -0.5 to 0.5.
 float offsetOf(const Tuning& tuning) {
-    return static_cast<float>(std::atan2(double{tuning.sines}, double{tuning.cosines}) / kTwoPi);
+    return static_cast<float>(platform::atan2(double{tuning.sines}, double{tuning.cosines}) / kTwoPi);
 }
 
 std::size_t pitchClassOf(float semitones) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 namespace {
@@ -26,10 +27,10 @@ double impulseEnergy(const ResonatorGains<double>& gains, std::size_t lag) {
 ResonatorGains<float> design(std::size_t lag) {
     const auto period = static_cast<double>(lag);
     const double feedback = 1 - 0.00618395 * period;
-    const double zero = std::pow(feedback, 1 / (period + 1));
+    const double zero = platform::pow(feedback, 1 / (period + 1));
     const double angle = kTwoPi / period;
-    const double radius = 1 - 2.750801 * std::sin(zero * angle);
-    const double c = -2 * radius * std::cos(angle);
+    const double radius = 1 - 2.750801 * platform::sin(zero * angle);
+    const double c = -2 * radius * platform::cos(angle);
     const double d = radius * radius;
     const ResonatorGains<double> unit{1, -zero, c, d, -feedback, -feedback * c, -feedback * d};
     const double a = 1 / std::sqrt(impulseEnergy(unit, lag));

@@ -1,13 +1,15 @@
 // Functions of one float, and tables that are computed from a formula.
 //
-// The float functions of the maths libraries differ in the last bit, between systems and even
-// between CPUs. These work in double precision and then round, which hides the difference.
+// The logarithms, the exponential and the power work in double precision and then round, as the
+// platform's float functions do.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+
+#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 
@@ -17,11 +19,11 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr float kEpsilon = 2.220446e-16F;
 
 inline float naturalLog(float x) {
-    return static_cast<float>(std::log(double{x}));
+    return platform::log(x);
 }
 
 inline float commonLog(float x) {
-    return static_cast<float>(std::log10(double{x}));
+    return platform::log10(x);
 }
 
 inline float decibels(float power) {
@@ -29,11 +31,11 @@ inline float decibels(float power) {
 }
 
 inline float exponential(float x) {
-    return static_cast<float>(std::exp(double{x}));
+    return platform::exp(x);
 }
 
 inline float raised(float base, float exponent) {
-    return static_cast<float>(std::pow(double{base}, double{exponent}));
+    return platform::pow(base, exponent);
 }
 
 // Halves go away from zero. The result must fit.
@@ -52,7 +54,7 @@ std::array<float, kSize> tabulate(Formula formula) {
 }
 
 inline double hann(double index, double period) {
-    return 0.5 - 0.5 * std::cos(kTwoPi * index / period);
+    return 0.5 - 0.5 * platform::cos(kTwoPi * index / period);
 }
 
 // A periodic Hann window that sums to 1.

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
+#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 namespace {
@@ -15,8 +16,8 @@ constexpr std::size_t kMaskingBands = 64;
 
 double differenceGain(double bin) {
     const double angle = kTwoPi * bin / kWindowSamples;
-    const double real = 1 - std::cos(angle);
-    return std::sqrt(std::sin(angle) * std::sin(angle) + real * real);
+    const double real = 1 - platform::cos(angle);
+    return std::sqrt(platform::sin(angle) * platform::sin(angle) + real * real);
 }
 
 float halfErbsOf(float hertz) {
