@@ -60,38 +60,42 @@ struct Pair {
     double lo;
 };
 
-Pair twoSum(double a, double b) {
+constexpr double toDouble(Pair p) {
+    return p.hi + p.lo;
+}
+
+constexpr Pair twoSum(double a, double b) {
     const double sum = a + b;
     const double b1 = sum - a;
     return {sum, (a - (sum - b1)) + (b - b1)};
 }
 
 // Needs |a| >= |b|, or a = 0.
-Pair fastTwoSum(double a, double b) {
+constexpr Pair fastTwoSum(double a, double b) {
     const double sum = a + b;
     return {sum, b - (sum - a)};
 }
 
 // Dekker's split and product. Exact for |a|, |b| below 2^995.
-Pair split(double a) {
+constexpr Pair split(double a) {
     const double c = 0x1.0000002p27 * a;
     const double hi = c - (c - a);
     return {hi, a - hi};
 }
 
-Pair twoProduct(double a, double b) {
+constexpr Pair twoProduct(double a, double b) {
     const double p = a * b;
     const auto [ah, al] = split(a);
     const auto [bh, bl] = split(b);
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-Pair times(Pair a, Pair b) {
+constexpr Pair times(Pair a, Pair b) {
     const Pair p = twoProduct(a.hi, b.hi);
     return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-Pair quotient(Pair a, Pair b) {
+constexpr Pair quotient(Pair a, Pair b) {
     const double q = a.hi / b.hi;
     const Pair back = twoProduct(q, b.hi);
     const double rest = (((a.hi - back.hi) - back.lo) + a.lo) - q * b.lo;
@@ -107,37 +111,37 @@ Pair squareRoot(Pair a) {
     return fastTwoSum(root, (((a.hi - back.hi) - back.lo) + a.lo) / (2 * root));
 }
 
-Pair difference(Pair a, Pair b) {
+constexpr Pair difference(Pair a, Pair b) {
     const Pair d = twoSum(a.hi, -b.hi);
     return fastTwoSum(d.hi, d.lo + (a.lo - b.lo));
 }
 
-std::uint64_t bitsOf(double x) {
+constexpr std::uint64_t bitsOf(double x) {
     return std::bit_cast<std::uint64_t>(x);
 }
 
-bool isNaN(double x) {
+constexpr bool isNaN(double x) {
     return x != x;  // NOLINT(misc-redundant-expression)
 }
 
-double absolute(double x) {
+constexpr double absolute(double x) {
     return std::bit_cast<double>(bitsOf(x) & ~(std::uint64_t{1} << 63));
 }
 
 // The nearest integer, halves to even, for |x| below 2^52.
-double nearestInteger(double x) {
+constexpr double nearestInteger(double x) {
     constexpr double kShifter = 0x1p52;
     const double magnitude = (absolute(x) + kShifter) - kShifter;
     return x < 0 ? -magnitude : magnitude;
 }
 
-double powerOfTwo(int k) {  // -1022 <= k <= 1023
+constexpr double powerOfTwo(int k) {  // -1022 <= k <= 1023
     return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
 // x times 2^k, for -2000 < k < 2000 and x near 1: rounded once, as the first step of a small k
 // keeps x normal.
-double timesPowerOfTwo(double x, int k) {
+constexpr double timesPowerOfTwo(double x, int k) {
     while (k > 1023) {
         x *= powerOfTwo(1023);
         k -= 1023;
@@ -160,7 +164,7 @@ bool isOddInteger(double x) {
 
 // Horner's rule, from the highest coefficient down.
 template <std::size_t kSize>
-double polynomial(const std::array<double, kSize>& coefficients, double x) {
+constexpr double polynomial(const std::array<double, kSize>& coefficients, double x) {
     double sum = coefficients[kSize - 1];
     for (std::size_t i = kSize - 1; i-- > 0;) {
         sum = sum * x + coefficients[i];
@@ -216,7 +220,7 @@ struct Exponential {
 };
 
 // For |hi| below 746.
-Exponential reducedExp(double hi, double lo) {
+constexpr Exponential reducedExp(double hi, double lo) {
     const double k = nearestInteger(hi * kInverseLn2);
     const double t = hi - k * kLn2Head;  // exact
     const double c = k * kLn2Tail;
@@ -232,7 +236,7 @@ Exponential reducedExp(double hi, double lo) {
     return {sum.hi, sum.lo, static_cast<int>(k)};
 }
 
-double expOf(double hi, double lo) {
+constexpr double expOf(double hi, double lo) {
     if (hi > 709.8) {
         return kInfinity;
     }
@@ -243,20 +247,13 @@ double expOf(double hi, double lo) {
     return timesPowerOfTwo(e.head + e.tail, e.k);
 }
 
-// exp to about 2^-52, for the float functions. |x| < 200.
-double fastExp(double x) {
-    const double k = nearestInteger(x * kInverseLn2);
-    const double r = (x - k * kLn2Head) - k * kLn2Tail;
-    return timesPowerOfTwo(polynomial(kExpShort, r), static_cast<int>(k));
-}
-
 // x = 2^exponent (1 + f), with 1 + f in [sqrt(1/2), sqrt(2)). x is finite and positive.
 struct Mantissa {
     int exponent;
     double f;
 };
 
-Mantissa decompose(double x) {
+constexpr Mantissa decompose(double x) {
     int exponent = 0;
     if (x < 0x1p-1022) {
         x *= 0x1p54;
@@ -273,7 +270,7 @@ Mantissa decompose(double x) {
 }
 
 // ln x as a pair, to about 2^-64 of it. x is finite and positive.
-Pair logOf(double x) {
+constexpr Pair logOf(double x) {
     const auto [exponent, f] = decompose(x);
     const Pair s = quotient({f, 0}, twoSum(2, f));
     const Pair square = times(s, s);
@@ -290,15 +287,64 @@ Pair logOf(double x) {
     return fastTwoSum(second.hi, low);
 }
 
-// ln x to about 2^-52, for the float functions. x is a positive normal double.
+// The float functions work in double precision to about 2^-47, from tables of 2^(j/64) and of
+// the logarithms of numbers near 1 + i/256, and round once.
+
+// Taylor's series of exp r to r^5, and of ln(1 + r) to r^5, for |r| below 1/180 and 1/500.
+constexpr auto kExpFloat = series<6>(0, 1, 1, 1, factorial);
+constexpr auto kLog1pFloat = series<4>(2, 1, -1, -1, [](int n) { return double(n); });
+
+constexpr int kExpSteps = 64;
+constexpr double kLn2OverStepsHead = 0x1.62e42fefa4p-7;  // 39 bits, exact times 14 bits
+constexpr double kLn2OverStepsTail = -0x1.8432a1b0e2634p-49;
+
+constexpr std::array<double, kExpSteps> kPowersOfTwo = [] {
+    std::array<double, kExpSteps> table{};
+    for (int j = 0; j < kExpSteps; ++j) {
+        // (j / 64) ln 2 as an exact pair
+        const Pair ln2 = {kLn2 * j / kExpSteps, kLn2Low * j / kExpSteps};
+        table[static_cast<std::size_t>(j)] = expOf(ln2.hi, ln2.lo);
+    }
+    return table;
+}();
+
+// |x| < 110.
+double fastExp(double x) {
+    constexpr double kShifter = 0x1.8p52;  // rounds any |y| below 2^51 to an integer
+    const double k = (x * (kExpSteps / kLn2) + kShifter) - kShifter;
+    const double r = (x - k * kLn2OverStepsHead) - k * kLn2OverStepsTail;
+    const auto steps = static_cast<int>(k);
+    const int whole = steps >> 6;  // floor(k / 64)
+    const double power = kPowersOfTwo[static_cast<std::size_t>(steps & (kExpSteps - 1))];
+    return power * polynomial(kExpFloat, r) * powerOfTwo(whole);
+}
+
+struct LogStep {
+    double inverse;  // 1 / (1 + i/256) to 16 bits, so that a float times it is exact
+    double log;      // -ln(inverse)
+};
+
+constexpr int kLogSteps = 256;
+
+constexpr std::array<LogStep, kLogSteps + 1> kLogTable = [] {
+    std::array<LogStep, kLogSteps + 1> table{};
+    for (int i = 0; i <= kLogSteps; ++i) {
+        const double inverse = nearestInteger(0x1p16 * kLogSteps / (kLogSteps + i)) * 0x1p-16;
+        table[static_cast<std::size_t>(i)] = {inverse, -toDouble(logOf(inverse))};
+    }
+    return table;
+}();
+
+// ln x for a positive float x, in double precision.
 double fastLog(double x) {
-    const auto [exponent, f] = decompose(x);
-    const double s = f / (2 + f);
-    const double z = s * s;
-    const double halfSquare = 0.5 * f * f;
-    const double log1p = f - (halfSquare - s * (halfSquare + z * polynomial(kAtanhShort, z)));
-    const double e = exponent;
-    return e * kLn2Head + (log1p + e * kLn2Tail);
+    const std::uint64_t bits = bitsOf(x);
+    const double e = static_cast<int>(bits >> 52) - 1023;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::size_t i = (fraction + (std::uint64_t{1} << 43)) >> 44;  // nearest 1 + i/256
+    const double m = std::bit_cast<double>(fraction | bitsOf(1.0));
+    const LogStep& step = kLogTable[i];
+    const double r = m * step.inverse - 1;  // exact
+    return (e * kLn2 + step.log) + (r + r * r * polynomial(kLog1pFloat, r));
 }
 
 // What every logarithm gives outside (0, infinity), or NaN where it computes.
@@ -487,10 +533,6 @@ Pair cosineOfSine(double x) {
     return squareRoot(product);
 }
 
-double toDouble(Pair p) {
-    return p.hi + p.lo;
-}
-
 }  // namespace
 
 double exp(double x) {
@@ -667,18 +709,14 @@ float log10(float x) {
 float pow(float base, float exponent) {
     const double x = base;
     const double y = exponent;
-    if (!powerComputes(x, y)) {
-        return static_cast<float>(powerOfSpecial(x, y));
+    if (x > 0 && x < kInfinity && absolute(y) < kInfinity) {
+        const double product = y * fastLog(x);
+        if (product > 89) {
+            return std::numeric_limits<float>::infinity();
+        }
+        return product < -104 ? 0 : static_cast<float>(fastExp(product));
     }
-    const double sign = x < 0 && isOddInteger(y) ? -1 : 1;
-    const double product = y * fastLog(absolute(x));
-    if (product > 89) {
-        return static_cast<float>(sign * kInfinity);
-    }
-    if (product < -104) {
-        return static_cast<float>(sign * 0.0);
-    }
-    return static_cast<float>(sign * fastExp(product));
+    return static_cast<float>(pow(x, y));  // the special cases and the negative bases
 }
 
 float sin(float x) {
