@@ -619,6 +619,8 @@ double atan2(double y, double x) {
         angle = ay != kInfinity  ? Pair{0, 0}
                 : ax != kInfinity ? Pair{kHalfPi, kHalfPiLow}
                                   : Pair{kQuarterPi, kQuarterPiLow};
+    } else if (static_cast<int>(bitsOf(ay) >> 52) + 60 < static_cast<int>(bitsOf(ax) >> 52)) {
+        angle = {ay / ax, 0};  // atan t rounds to t, and the division to a subnormal rounds once
     } else {
         // Brought near 1, so that the pair arithmetic neither overflows nor underflows.
         const int shift = static_cast<int>(bitsOf(ax > ay ? ax : ay) >> 52) - 1023;

@@ -138,6 +138,19 @@ private:
     std::size_t length_ = 0;
 };
 
+// 10^-n rounded once: the division of 1 by a power of 10 that is exact, as those to 10^22 are.
+double tenToTheMinus(int n) {
+    constexpr int kLargestExactPower = 22;
+    if (n > kLargestExactPower) {
+        return platform::pow(10.0, -n);
+    }
+    double power = 1;
+    for (int i = 0; i < n; ++i) {
+        power *= 10;
+    }
+    return 1 / power;
+}
+
 FloatText finiteText(const Conversion& conversion, double magnitude) {
     const char kind = toUpperAscii(conversion.letter);
     auto decimals = static_cast<int>(std::min<std::int64_t>(
@@ -145,7 +158,7 @@ FloatText finiteText(const Conversion& conversion, double magnitude) {
     if (kind == 'G' && decimals > 0) {
         --decimals;
     }
-    const double roundingTerm = 0.5 * platform::pow(10.0, -decimals);
+    const double roundingTerm = 0.5 * tenToTheMinus(decimals);
     Decimal number(kind == 'F' ? magnitude + roundingTerm : magnitude);
     if (kind != 'F') {
         number.round(roundingTerm);

@@ -5,7 +5,7 @@
 # three tracks of real music, each in stereo and mono at 44100 and 22050 Hz, and compares their
 # results to the byte. FOLDER keeps the audio, made repeatably by SoX's -R, and the results.
 set -euo pipefail
-compare=$(dirname "$0")/compare.awk
+compare=$(realpath "$(dirname "$0")/compare.awk")
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 mkdir -p "$3"
