@@ -63,8 +63,10 @@ int run(int argc, char** argv) {
         if (first == "--list") {
             listAlgorithms(std::cout);
         } else if (first == "--version") {
-            std::cout << "zpdsp " << zpsdk_dsp_get_version() << " (built "
-                      << zpsdk_dsp_get_build_date() << ")\n";
+            // The package's version, then the one that the module reports of itself, which
+            // follows the SDK's numbering, and its date, a constant of its own.
+            std::cout << "zpdsp " << ZPSDK_PACKAGE_VERSION << ", with the module "
+                      << zpsdk_dsp_get_version() << " of " << zpsdk_dsp_get_build_date() << "\n";
         } else {
             std::cout << kUsage;
         }

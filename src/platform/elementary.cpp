@@ -205,7 +205,8 @@ constexpr auto kAtanhTail = series<10>(5, 2, 1, 1, [](int n) { return n / 2.0; }
 constexpr auto kAtanhShort = series<9>(3, 2, 1, 1, [](int n) { return n / 2.0; });
 constexpr Pair kTwoThirds = {0x1.5555555555555p-1, 0x1.5555555555555p-55};
 
-// sin r = r + r^3 (-1/3! + r^2/5! - ... + r^16/19!), cos r = 1 - r^2/2 + r^4 (1/4! - ... + r^16/20!).
+// sin r = r + r^3 (-1/3! + r^2/5! - ... + r^16/19!), cos r = 1 - r^2/2 + r^4 (1/4! - ... +
+// r^16/20!).
 constexpr auto kSinTail = series<9>(3, 2, -1, -1, factorial);
 constexpr auto kCosTail = series<9>(4, 2, 1, -1, factorial);
 
@@ -282,8 +283,8 @@ constexpr Pair logOf(double x) {
     const Pair scaleTail = twoProduct(e, kLn2Tail);
     const Pair first = twoSum(e * kLn2Head, 2 * s.hi);
     const Pair second = twoSum(first.hi, third.hi);
-    const double low = second.lo + (first.lo + (scaleTail.hi + (2 * s.lo + (third.lo + rest +
-                                                                           scaleTail.lo))));
+    const double low =
+        second.lo + (first.lo + (scaleTail.hi + (2 * s.lo + (third.lo + rest + scaleTail.lo))));
     return fastTwoSum(second.hi, low);
 }
 
@@ -455,8 +456,8 @@ Reduced reduceLarge(double x) {
     }
     shift += zeros;
     const double fractionHi = static_cast<double>(high >> 11) * 0x1p-53;
-    const double fractionLo = static_cast<double>(high & 0x7ff) * 0x1p-64 +
-                              static_cast<double>(low) * 0x1p-128;
+    const double fractionLo =
+        static_cast<double>(high & 0x7ff) * 0x1p-64 + static_cast<double>(low) * 0x1p-128;
     const Pair angle = times({fractionHi, fractionLo}, {kHalfPi, kHalfPiLow});
     const double scale = sign * powerOfTwo(-shift);
     return {quadrant & 3, {angle.hi * scale, angle.lo * scale}};
@@ -616,7 +617,7 @@ double atan2(double y, double x) {
     } else if (ax == 0) {
         angle = {kHalfPi, kHalfPiLow};
     } else if (ax == kInfinity || ay == kInfinity) {
-        angle = ay != kInfinity  ? Pair{0, 0}
+        angle = ay != kInfinity   ? Pair{0, 0}
                 : ax != kInfinity ? Pair{kHalfPi, kHalfPiLow}
                                   : Pair{kQuarterPi, kQuarterPiLow};
     } else if (static_cast<int>(bitsOf(ay) >> 52) + 60 < static_cast<int>(bitsOf(ax) >> 52)) {

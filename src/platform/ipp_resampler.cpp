@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/elementary.h"
 #include "platform/ipp_support.h"
 #include "platform/kernel_table.h"
-#include "platform/elementary.h"
 
 namespace platform {
 namespace {

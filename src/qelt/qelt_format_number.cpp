@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "qelt/qelt_string.h"
 #include "platform/elementary.h"
+#include "qelt/qelt_string.h"
 
 namespace zpsdk {
 namespace {

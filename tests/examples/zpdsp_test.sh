@@ -20,7 +20,7 @@ silence() {
 
 command -v sox >/dev/null && command -v lame >/dev/null || fail "SoX and LAME are needed"
 
-prints '^zpdsp 3.06.1.3084' --version
+prints '^zpdsp 3.6.1, with the module 3.06.1.3084 of 2015-01-15 ' --version
 prints '^usage: ' --help
 "$zpdsp" -h | cmp - <("$zpdsp" --help) || fail "zpdsp -h differs from zpdsp --help"
 

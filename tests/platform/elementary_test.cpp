@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ std::vector<Real> everyExponent(int lowest, int highest, int perExponent = 97) {
     for (int e = lowest; e <= highest; ++e) {
         for (int i = 0; i < perExponent; ++i) {
             random = random * 6364136223846793005U + 1442695040888963407U;
-            const long double m = i == 0 ? 1 : 1 + static_cast<long double>(random >> 11) * 0x1p-53L;
+            const long double m =
+                i == 0 ? 1 : 1 + static_cast<long double>(random >> 11) * 0x1p-53L;
             values.push_back(static_cast<Real>(std::ldexp(m, e)));
         }
     }
@@ -38,12 +39,14 @@ template <typename Real>
 long double ulpsOff(Real got, long double exact) {
     const auto rounded = static_cast<Real>(exact);
     if (std::isnan(exact) || std::isinf(rounded)) {
-        return std::isnan(got) == std::isnan(exact) && (std::isnan(got) || got == rounded) ? 0 : 1e9;
+        return std::isnan(got) == std::isnan(exact) && (std::isnan(got) || got == rounded) ? 0
+                                                                                           : 1e9;
     }
     constexpr int kDigits = std::numeric_limits<Real>::digits;
     constexpr int kLowest = std::numeric_limits<Real>::min_exponent - kDigits;
     const int exponent = exact == 0 ? kLowest : std::ilogb(exact) + 1 - kDigits;
-    return std::fabs(static_cast<long double>(got) - exact) / std::ldexp(1.0L, std::max(exponent, kLowest));
+    return std::fabs(static_cast<long double>(got) - exact) /
+           std::ldexp(1.0L, std::max(exponent, kLowest));
 }
 
 std::string text(double x) {
@@ -87,24 +90,33 @@ TEST(Elementary, EveryDoubleFunctionIsWithinAUnitOfTheExactValue) {
     const auto coshInputs = everyExponent<double>(-1074, 9);
     using LongDouble = long double;
 
-    report("exp", sweep(expInputs, true, [](double x) { return exp(x); },
-                        [](double x) { return std::exp(LongDouble{x}); }));
-    report("log", sweep(all, false, [](double x) { return log(x); },
-                        [](double x) { return std::log(LongDouble{x}); }));
-    report("log2", sweep(all, false, [](double x) { return log2(x); },
-                         [](double x) { return std::log2(LongDouble{x}); }));
-    report("log10", sweep(all, false, [](double x) { return log10(x); },
-                          [](double x) { return std::log10(LongDouble{x}); }));
-    report("sin", sweep(all, true, [](double x) { return sin(x); },
-                        [](double x) { return std::sin(LongDouble{x}); }));
-    report("cos", sweep(all, true, [](double x) { return cos(x); },
-                        [](double x) { return std::cos(LongDouble{x}); }));
-    report("asin", sweep(belowOne, true, [](double x) { return asin(x); },
-                         [](double x) { return std::asin(LongDouble{x}); }));
-    report("acos", sweep(belowOne, true, [](double x) { return acos(x); },
-                         [](double x) { return std::acos(LongDouble{x}); }));
-    report("cosh", sweep(coshInputs, true, [](double x) { return cosh(x); },
-                         [](double x) { return std::cosh(LongDouble{x}); }));
+    report("exp", sweep(
+                      expInputs, true, [](double x) { return exp(x); },
+                      [](double x) { return std::exp(LongDouble{x}); }));
+    report("log", sweep(
+                      all, false, [](double x) { return log(x); },
+                      [](double x) { return std::log(LongDouble{x}); }));
+    report("log2", sweep(
+                       all, false, [](double x) { return log2(x); },
+                       [](double x) { return std::log2(LongDouble{x}); }));
+    report("log10", sweep(
+                        all, false, [](double x) { return log10(x); },
+                        [](double x) { return std::log10(LongDouble{x}); }));
+    report("sin", sweep(
+                      all, true, [](double x) { return sin(x); },
+                      [](double x) { return std::sin(LongDouble{x}); }));
+    report("cos", sweep(
+                      all, true, [](double x) { return cos(x); },
+                      [](double x) { return std::cos(LongDouble{x}); }));
+    report("asin", sweep(
+                       belowOne, true, [](double x) { return asin(x); },
+                       [](double x) { return std::asin(LongDouble{x}); }));
+    report("acos", sweep(
+                       belowOne, true, [](double x) { return acos(x); },
+                       [](double x) { return std::acos(LongDouble{x}); }));
+    report("cosh", sweep(
+                       coshInputs, true, [](double x) { return cosh(x); },
+                       [](double x) { return std::cosh(LongDouble{x}); }));
 }
 
 TEST(Elementary, Atan2AndPowAreWithinAUnitOfTheExactValue) {
@@ -146,22 +158,30 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
     const auto belowOne = everyExponent<float>(-149, -1, 4001);
     const auto expInputs = everyExponent<float>(-149, 7, 4001);
 
-    report("float exp", sweep(expInputs, true, [](float x) { return exp(x); },
-                              [](float x) { return std::exp(double{x}); }));
-    report("float log", sweep(all, false, [](float x) { return log(x); },
-                              [](float x) { return std::log(double{x}); }));
-    report("float log2", sweep(all, false, [](float x) { return log2(x); },
-                               [](float x) { return std::log2(double{x}); }));
-    report("float log10", sweep(all, false, [](float x) { return log10(x); },
-                                [](float x) { return std::log10(double{x}); }));
-    report("float sin", sweep(all, true, [](float x) { return sin(x); },
-                              [](float x) { return std::sin(double{x}); }));
-    report("float cos", sweep(all, true, [](float x) { return cos(x); },
-                              [](float x) { return std::cos(double{x}); }));
-    report("float acos", sweep(belowOne, true, [](float x) { return acos(x); },
-                               [](float x) { return std::acos(double{x}); }));
-    report("float cosh", sweep(expInputs, true, [](float x) { return cosh(x); },
-                               [](float x) { return std::cosh(double{x}); }));
+    report("float exp", sweep(
+                            expInputs, true, [](float x) { return exp(x); },
+                            [](float x) { return std::exp(double{x}); }));
+    report("float log", sweep(
+                            all, false, [](float x) { return log(x); },
+                            [](float x) { return std::log(double{x}); }));
+    report("float log2", sweep(
+                             all, false, [](float x) { return log2(x); },
+                             [](float x) { return std::log2(double{x}); }));
+    report("float log10", sweep(
+                              all, false, [](float x) { return log10(x); },
+                              [](float x) { return std::log10(double{x}); }));
+    report("float sin", sweep(
+                            all, true, [](float x) { return sin(x); },
+                            [](float x) { return std::sin(double{x}); }));
+    report("float cos", sweep(
+                            all, true, [](float x) { return cos(x); },
+                            [](float x) { return std::cos(double{x}); }));
+    report("float acos", sweep(
+                             belowOne, true, [](float x) { return acos(x); },
+                             [](float x) { return std::acos(double{x}); }));
+    report("float cosh", sweep(
+                             expInputs, true, [](float x) { return cosh(x); },
+                             [](float x) { return std::cosh(double{x}); }));
 
     Worst powWorst;
     std::uint64_t random = 1;
@@ -169,8 +189,8 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
         for (int i = 0; i < 16; ++i) {
             random = random * 6364136223846793005U + 1442695040888963407U;
             const double share = static_cast<double>(random >> 11) * 0x1p-53 * 2 - 1;
-            const auto y = static_cast<float>(i < 4 ? i - 2.0
-                                                    : share * 140 / std::fabs(std::log2(x) + 0x1p-10));
+            const auto y = static_cast<float>(
+                i < 4 ? i - 2.0 : share * 140 / std::fabs(std::log2(x) + 0x1p-10));
             const long double error = ulpsOff(pow(x, y), std::pow(double{x}, double{y}));
             if (error > powWorst.ulps) {
                 powWorst = {error, text(x) + " ^ " + text(y)};
@@ -211,8 +231,9 @@ TEST(Elementary, SpecialValuesGiveWhatTheCStandardSays) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double tiny = std::numeric_limits<double>::denorm_min();
     const auto same = [](double got, double want) {
-        return std::isnan(want) ? std::isnan(got)
-                                : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
+        return std::isnan(want)
+                   ? std::isnan(got)
+                   : std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
     };
     struct Case {
         const char* what;

@@ -157,9 +157,9 @@ static void runStream(const char* name) {
 
 /* The algorithms of the README's table that are opened by name; ACR is reached by its ids. */
 static const char* const kNamedAlgorithms[] = {
-    "QUOR-Q-3s-MQ", "QUOR-Q-3s-VLQ", "QUOR-Q-3s-LQ", "QUOR-Q-3s-HQ", "QUOR-Q-3s-VHQ",
-    "QUOR-Q-1.5s-LQ", "QUOR-Q-6s-MQ", "QUOR-R", "MicroQUOR-Q", "NanoQUOR-Q", "Tessimo-Q",
-    "Tessimo-R", "TVR5", "FEXModule", "Chroma"};
+    "QUOR-Q-3s-MQ",   "QUOR-Q-3s-VLQ", "QUOR-Q-3s-LQ", "QUOR-Q-3s-HQ", "QUOR-Q-3s-VHQ",
+    "QUOR-Q-1.5s-LQ", "QUOR-Q-6s-MQ",  "QUOR-R",       "MicroQUOR-Q",  "NanoQUOR-Q",
+    "Tessimo-Q",      "Tessimo-R",     "TVR5",         "FEXModule",    "Chroma"};
 
 enum { DIGEST_BYTES = 1024 };
 
@@ -344,7 +344,8 @@ int main(int argc, char** argv) {
     check(manager->acquire_interface(ZPSDK_DSP_INTERFACE, NULL, NULL, &acquired), 0);
     table = acquired;
     if (argc == 4) {
-        runTrack(argv[1], (uint32_t)strtoul(argv[2], NULL, 10), (uint32_t)strtoul(argv[3], NULL, 10));
+        runTrack(argv[1], (uint32_t)strtoul(argv[2], NULL, 10),
+                 (uint32_t)strtoul(argv[3], NULL, 10));
         check(zpsdk_dsp_shutdown(), 0);
         return EXIT_SUCCESS;
     }

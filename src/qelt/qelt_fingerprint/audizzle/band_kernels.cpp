@@ -5,11 +5,11 @@
 #include <cmath>
 #include <span>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
-#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {
@@ -173,7 +173,8 @@ void chromaKernel(float* const* kernel, std::size_t numFilters, std::size_t numB
     const float ratio = platform::pow(2.0F, 1 / perOctave);
     zeroMatrix(kernel, numFilters, numBins);
     for (std::size_t i = 0; i < numFilters; ++i) {
-        const float centre = minFreq * platform::exp(static_cast<float>(i) * kLn2<float> / perOctave);
+        const float centre =
+            minFreq * platform::exp(static_cast<float>(i) * kLn2<float> / perOctave);
         const float width = std::max((ratio - 1) * centre, scale.hertz(1));
         const std::span<float> weights =
             drawGaussian(kernel[i], scale, centre, widthFactor * width);

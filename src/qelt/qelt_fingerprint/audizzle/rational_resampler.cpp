@@ -5,11 +5,11 @@
 #include <numeric>
 #include <span>
 
+#include "platform/elementary.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
-#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "platform/elementary.h"
+#include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 
 namespace audizzle {
 namespace {
@@ -45,8 +45,8 @@ float besselI0(float x) {
     const double wide = x;
     const double t = wide / kBesselBorder;
     return static_cast<float>(x < kBesselBorder ? polynomial(kBesselBelow, t * t)
-                                                : polynomial(kBesselAbove, 1 / t) * platform::exp(wide) /
-                                                      std::sqrt(wide));
+                                                : polynomial(kBesselAbove, 1 / t) *
+                                                      platform::exp(wide) / std::sqrt(wide));
 }
 
 float acosh(float x) {
@@ -58,7 +58,8 @@ float acosh(float x) {
 
 float chebyshevPolynomial(std::uint64_t n, float x) {
     const auto order = static_cast<float>(n);
-    return std::abs(x) <= 1 ? platform::cos(order * platform::acos(x)) : platform::cosh(order * acosh(x));
+    return std::abs(x) <= 1 ? platform::cos(order * platform::acos(x))
+                            : platform::cosh(order * acosh(x));
 }
 
 float hzToMel(float hertz) {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <span>
 
+#include "platform/elementary.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
-#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {

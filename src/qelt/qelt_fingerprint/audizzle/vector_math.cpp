@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/elementary.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
-#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/audizzle/arrays.h"
 #include "qelt/qelt_fingerprint/audizzle/exceptions.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
-#include "platform/elementary.h"
 
 namespace audizzle {
 namespace {

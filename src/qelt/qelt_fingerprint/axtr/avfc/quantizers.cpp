@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
-#include "qelt/qelt_fingerprint/axtr/avfc/saturate.h"
 #include "platform/elementary.h"
+#include "qelt/qelt_fingerprint/axtr/avfc/saturate.h"
 
 using namespace avfc;
 

@@ -1,5 +1,5 @@
-#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/axtr/axtr/axtr_quantizer_rules.h"
+#include "platform/elementary.h"
 
 #include <cmath>
 #include <limits>

@@ -5,13 +5,13 @@
 #include <limits>
 #include <new>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/spectrum.h"
 #include "qelt/qelt_fingerprint/audizzle/vector_math.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_exceptions.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_window_node.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
-#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/audizzle/band_kernels.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
@@ -13,7 +14,6 @@
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_channel_layout.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_startup.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
-#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {

@@ -6,13 +6,13 @@
 #include <new>
 #include <numbers>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "qelt/qelt_fingerprint/audizzle/band_kernels.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/vector_math.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_exceptions.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
-#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {

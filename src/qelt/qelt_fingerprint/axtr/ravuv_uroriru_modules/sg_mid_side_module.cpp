@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
 #include "platform/elementary.h"
+#include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
 
 namespace vovezove {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/audizzle/scalar_math.h"
 #include "qelt/qelt_fingerprint/audizzle/statistics.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru/sg_internal.h"
 #include "qelt/qelt_fingerprint/axtr/ravuv_uroriru_modules/sg_module_input.h"
-#include "platform/elementary.h"
 
 namespace vovezove {
 namespace {

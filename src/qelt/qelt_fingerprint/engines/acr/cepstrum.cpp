@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/elementary.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/engines/acr/framing.h"
 #include "qelt/qelt_fingerprint/engines/acr/spectrum.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <numeric>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ipp.h"
 #include "platform/elementary.h"
+#include "platform/ipp.h"
 
 namespace zpsdk::acr {
 namespace {

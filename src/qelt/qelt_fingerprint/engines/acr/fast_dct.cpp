@@ -5,9 +5,9 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {

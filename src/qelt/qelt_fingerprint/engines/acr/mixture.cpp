@@ -5,8 +5,8 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/float_mode.h"
 #include "platform/elementary.h"
+#include "platform/float_mode.h"
 
 namespace zpsdk::acr {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/float_mode.h"
 #include "platform/elementary.h"
+#include "platform/float_mode.h"
 
 namespace zpsdk::acr {
 

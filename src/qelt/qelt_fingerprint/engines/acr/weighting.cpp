@@ -3,10 +3,10 @@
 #include <complex>
 #include <numbers>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "platform/ipp.h"
 #include "qelt/qelt_fingerprint/engines/acr/prefilter.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::acr {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "qelt/qelt_fingerprint/engines/quor/normalize.h"
 #include "qelt/qelt_fingerprint/engines/quor/resampler.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::quor {
 namespace {
@@ -27,7 +27,8 @@ BandEdges::BandEdges(std::size_t fftSize) {
     const platform::FloatModeGuard floatMode;
     const double lowest = kQuarters * static_cast<double>(fftSize) / kInternalRateHz * kLowestHz;
     for (std::size_t k = 0; k < quarterBins_.size(); ++k) {
-        const double ratio = platform::pow(kHighestHz / kLowestHz, static_cast<double>(k) / kBandCount);
+        const double ratio =
+            platform::pow(kHighestHz / kLowestHz, static_cast<double>(k) / kBandCount);
         quarterBins_[k] = static_cast<std::uint16_t>(std::ceil(lowest * ratio));
     }
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/elementary.h"
 #include "platform/float_mode.h"
 #include "qelt/qelt_fingerprint/engines/quor/normalize.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::quor {
 namespace {
@@ -32,7 +32,8 @@ HostVector<std::int32_t> hannWindow(std::size_t size) {
     for (std::size_t n = 0; n < rising.size(); ++n) {
         const double angle =
             2 * std::numbers::pi * static_cast<double>(n + 1) / static_cast<double>(size + 1);
-        rising[n] = static_cast<std::int32_t>(std::lround(32768 * (0.5 - 0.5 * platform::cos(angle))));
+        rising[n] =
+            static_cast<std::int32_t>(std::lround(32768 * (0.5 - 0.5 * platform::cos(angle))));
     }
     if (size == kShortWindow) {
         for (const std::size_t n : kRoundedUpEntries) {

@@ -1,5 +1,5 @@
-#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/engines/tessimo/lowpass.h"
+#include "platform/elementary.h"
 
 #include <algorithm>
 #include <cmath>

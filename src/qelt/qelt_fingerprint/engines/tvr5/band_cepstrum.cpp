@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
 #include "qelt/qelt_fingerprint/engines/tvr5/statistics.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 namespace {
@@ -50,8 +50,9 @@ std::array<Cepstrum, kSpectralBands> makeDctColumns() {
     std::array<Cepstrum, kSpectralBands> columns{};
     for (std::size_t band = 0; band < kSpectralBands; ++band) {
         const double angle = std::numbers::pi * (static_cast<double>(band) + 0.5) / kSize;
-        columns[band] = tabulate<kCepstralCoefficients>(
-            [&](double i) { return std::sqrt((i == 0 ? 1 : 2) / kSize) * platform::cos(i * angle); });
+        columns[band] = tabulate<kCepstralCoefficients>([&](double i) {
+            return std::sqrt((i == 0 ? 1 : 2) / kSize) * platform::cos(i * angle);
+        });
     }
     return columns;
 }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/elementary.h"
 #include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
 #include "qelt/qelt_fingerprint/engines/tvr5/statistics.h"
-#include "platform/elementary.h"
 
 namespace zpsdk::tvr5 {
 namespace {
@@ -63,7 +63,8 @@ void addToTuning(float semitones, Tuning& tuning) {
 
 // In semitones, from -0.5 to 0.5.
 float offsetOf(const Tuning& tuning) {
-    return static_cast<float>(platform::atan2(double{tuning.sines}, double{tuning.cosines}) / kTwoPi);
+    return static_cast<float>(platform::atan2(double{tuning.sines}, double{tuning.cosines}) /
+                              kTwoPi);
 }
 
 std::size_t pitchClassOf(float semitones) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <span>
 
-#include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
 #include "platform/elementary.h"
+#include "qelt/qelt_fingerprint/engines/tvr5/scalar_math.h"
 
 namespace zpsdk::tvr5 {
 namespace {
