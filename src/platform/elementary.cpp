@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-// Every constant that is not a short rational was computed to 100 bits or more, from the series
-// that tools/elementary_constants.py shows, and split into doubles; the coefficients are those of
-// the Taylor series, as exact rationals rounded once. Errors are measured in the test.
+// Every constant that is not a short rational was computed to 300 bits, from the series that
+// tools/elementary_constants.py shows, and split into doubles; the coefficients are those of the
+// Taylor series, as exact rationals rounded once. The test measures the errors.
 //
 // The double-double arithmetic below keeps a value as an unevaluated sum hi + lo, |lo| being at
 // most half a unit of hi, which is exact on any IEEE 754 machine that rounds to nearest and fuses
@@ -196,13 +196,9 @@ constexpr std::array<double, kSize> series(int first, int step, double sign, dou
 
 // exp(r) - 1 - r = r^2 (1/2! + r/3! + ... + r^12/14!), enough for |r| <= ln 2 / 2.
 constexpr auto kExpTail = series<13>(2, 1, 1, 1, factorial);
-// The same to 2^-48, for the float functions.
-constexpr auto kExpShort = series<12>(0, 1, 1, 1, factorial);
 
 // 2 atanh(s) = 2s + 2s^3/3 + s^5 (2/5 + 2s^2/7 + ... + 2s^18/23), for |s| <= 0.172.
 constexpr auto kAtanhTail = series<10>(5, 2, 1, 1, [](int n) { return n / 2.0; });
-// 2s^2/3 + 2s^4/5 + ... + 2s^18/19, to 2^-48 for the float functions.
-constexpr auto kAtanhShort = series<9>(3, 2, 1, 1, [](int n) { return n / 2.0; });
 constexpr Pair kTwoThirds = {0x1.5555555555555p-1, 0x1.5555555555555p-55};
 
 // sin r = r + r^3 (-1/3! + r^2/5! - ... + r^16/19!), cos r = 1 - r^2/2 + r^4 (1/4! - ... +
@@ -302,9 +298,10 @@ constexpr double kLn2OverStepsTail = -0x1.8432a1b0e2634p-49;
 constexpr std::array<double, kExpSteps> kPowersOfTwo = [] {
     std::array<double, kExpSteps> table{};
     for (int j = 0; j < kExpSteps; ++j) {
-        // (j / 64) ln 2 as an exact pair
-        const Pair ln2 = {kLn2 * j / kExpSteps, kLn2Low * j / kExpSteps};
-        table[static_cast<std::size_t>(j)] = expOf(ln2.hi, ln2.lo);
+        // (j / 64) ln 2 as a pair, exact but for the tail's rounding
+        const Pair product = twoProduct(kLn2, j);
+        table[static_cast<std::size_t>(j)] =
+            expOf(product.hi / kExpSteps, (product.lo + kLn2Low * j) / kExpSteps);
     }
     return table;
 }();
