@@ -200,6 +200,20 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
     report("float pow", powWorst);
 }
 
+// Doubles that lie nearest to a multiple of pi/2, where a reduction that keeps too few bits of pi
+// loses all of the result, and both sides of the switch to the long reduction.
+TEST(Elementary, AnglesNearestToQuarterTurnsKeepTheirDigits) {
+    for (const double x : {std::ldexp(6381956970095103.0, 797), 0x1.6ac5b262ca1ffp+849, 0x1p1023,
+                           std::numeric_limits<double>::max(), 0x1.921fb54442d18p+20,
+                           0x1.921fb54442d19p+20, 0x1.921fb54442d18p+0, 103993.0, 355.0}) {
+        for (const double angle : {x, -x}) {
+            const long double wide = angle;
+            EXPECT_LT(ulpsOff(sin(angle), std::sin(wide)), 1) << angle;
+            EXPECT_LT(ulpsOff(cos(angle), std::cos(wide)), 1) << angle;
+        }
+    }
+}
+
 // Logarithms of powers of their base, and powers with integer exponents, are exact, as the
 // quantisers and the number formatter need.
 TEST(Elementary, ExactResultsAreExact) {
