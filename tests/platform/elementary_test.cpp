@@ -200,6 +200,65 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
     report("float pow", powWorst);
 }
 
+// Results are stored for years, so a function's bits may change only on purpose: a change of
+// coefficient, of evaluation order or of compiler options (a fused multiply-add) shows here.
+TEST(Elementary, EachFunctionGivesThePinnedBits) {
+    const auto digestOf = [](auto function, const auto& inputs) {
+        std::uint64_t digest = 0xcbf29ce484222325U;
+        for (const auto x : inputs) {
+            digest = (digest ^ std::bit_cast<std::uint64_t>(static_cast<double>(function(x)))) *
+                     0x100000001b3U;
+        }
+        return digest;
+    };
+    const auto withNegatives = [](auto values) {
+        const std::size_t size = values.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            values.push_back(-values[i]);
+        }
+        return values;
+    };
+    const auto doubles = withNegatives(everyExponent<double>(-1074, 1023, 5));
+    const auto smallDoubles = withNegatives(everyExponent<double>(-1074, 9, 5));
+    const auto unitDoubles = withNegatives(everyExponent<double>(-1074, -1, 5));
+    const auto floats = withNegatives(everyExponent<float>(-149, 127, 101));
+    const auto smallFloats = withNegatives(everyExponent<float>(-149, 6, 101));
+    const auto unitFloats = withNegatives(everyExponent<float>(-149, -1, 101));
+    const auto hex = [](std::uint64_t value) {
+        std::ostringstream stream;
+        stream << std::hex << value;
+        return stream.str();
+    };
+    const std::pair<std::uint64_t, const char*> digests[] = {
+        {digestOf([](double x) { return exp(x); }, smallDoubles), "9defda2f2d2c1188"},
+        {digestOf([](double x) { return log(x); }, doubles), "d9f483d18240e687"},
+        {digestOf([](double x) { return log10(x); }, doubles), "a7518fc60f9a708b"},
+        {digestOf([](double x) { return log2(x); }, doubles), "753a43539514c200"},
+        {digestOf([](double x) { return pow(x, 0.4); }, doubles), "d8d2d6f3ae79e24f"},
+        {digestOf([](double x) { return pow(1.5, x); }, smallDoubles), "5a1ef8b0345f9249"},
+        {digestOf([](double x) { return sin(x); }, doubles), "46dbcc41dcf9a6d9"},
+        {digestOf([](double x) { return cos(x); }, doubles), "6ebe4dc3bf32d77d"},
+        {digestOf([](double x) { return atan2(x, 1.5); }, doubles), "2cdd9bc9f6746a4d"},
+        {digestOf([](double x) { return asin(x); }, unitDoubles), "5f39f727afa1619d"},
+        {digestOf([](double x) { return acos(x); }, unitDoubles), "f7cdac283dcbde2b"},
+        {digestOf([](double x) { return cosh(x); }, smallDoubles), "c496c1f71f753b59"},
+        {digestOf([](float x) { return exp(x); }, smallFloats), "798f562c04a8bf05"},
+        {digestOf([](float x) { return log(x); }, floats), "cc0b885aab98c52d"},
+        {digestOf([](float x) { return log10(x); }, floats), "1cb2d348eb98c52d"},
+        {digestOf([](float x) { return log2(x); }, floats), "c6f9a5096b98c52d"},
+        {digestOf([](float x) { return pow(x, 0.33333334F); }, floats), "b98ce667cb98c52d"},
+        {digestOf([](float x) { return pow(0.5F, x); }, smallFloats), "1b13f66664a8bf05"},
+        {digestOf([](float x) { return sin(x); }, floats), "aa20e17c0b98c52d"},
+        {digestOf([](float x) { return cos(x); }, floats), "c19d95254b98c52d"},
+        {digestOf([](float x) { return acos(x); }, unitFloats), "73f6c30b2124c12d"},
+        {digestOf([](float x) { return cosh(x); }, smallFloats), "c57bad6384a8bf05"},
+    };
+    int row = 0;
+    for (const auto& [digest, pinned] : digests) {
+        EXPECT_EQ(hex(digest), pinned) << "row " << row++;
+    }
+}
+
 // Doubles that lie nearest to a multiple of pi/2, where a reduction that keeps too few bits of pi
 // loses all of the result, and both sides of the switch to the long reduction.
 TEST(Elementary, AnglesNearestToQuarterTurnsKeepTheirDigits) {
