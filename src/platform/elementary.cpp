@@ -350,8 +350,8 @@ double logarithmOfSpecial(double x) {
     if (x == 0) {
         return -kInfinity;
     }
-    if (x < 0 || isNaN(x)) {
-        return kNaN;
+    if (isNaN(x)) {
+        return x + x;  // keeps the payload and the sign
     }
     return x == kInfinity ? kInfinity : kNaN;
 }
@@ -381,12 +381,15 @@ double powerOfSpecial(double x, double y) {
         const double magnitude = large ? kInfinity : 0;
         return odd && bitsOf(x) >> 63 != 0 ? -magnitude : magnitude;
     }
+    if (x == -1 && isInteger(y)) {  // the product below would split y, which may overflow
+        return odd ? -1 : 1;
+    }
     return kNaN;  // a negative base and an exponent that is not an integer
 }
 
 bool powerComputes(double x, double y) {
     return !(y == 0 || x == 1 || isNaN(x) || isNaN(y) || absolute(y) == kInfinity || x == 0 ||
-             absolute(x) == kInfinity || (x < 0 && !isInteger(y)));
+             absolute(x) == kInfinity || (x < 0 && (x == -1 || !isInteger(y))));
 }
 
 // A reduced angle: x = quadrant pi/2 + hi + lo, |hi + lo| <= pi/4 (a little more for large x).

@@ -372,6 +372,14 @@ TEST(Elementary, SpecialValuesGiveWhatTheCStandardSays) {
         {"pow(-2, 1025)", pow(-2.0, 1025.0), -inf},
         {"pow(2, -1074)", pow(2.0, -1074.0), tiny},
         {"pow(2, -1076)", pow(2.0, -1076.0), 0},
+        {"pow(-1, 2^1000)", pow(-1.0, 0x1p1000), 1},
+        {"pow(-1, max)", pow(-1.0, std::numeric_limits<double>::max()), 1},
+        {"pow(-1, -max)", pow(-1.0, -std::numeric_limits<double>::max()), 1},
+        {"pow(-1, 2^53 - 1)", pow(-1.0, 0x1p53 - 1), -1},
+        {"pow(-1, -2^52 - 1)", pow(-1.0, -0x1p52 - 1), -1},
+        {"pow(-1, 2.5)", pow(-1.0, 2.5), nan},
+        {"pow(-1.5, 2^1000)", pow(-1.5, 0x1p1000), inf},
+        {"pow(-1.5, -max)", pow(-1.5, -std::numeric_limits<double>::max()), 0},
         {"float exp(nan)", exp(std::numeric_limits<float>::quiet_NaN()), nan},
         {"float exp(89)", exp(89.0F), inf},
         {"float exp(-104)", exp(-104.0F), 0},
@@ -384,9 +392,24 @@ TEST(Elementary, SpecialValuesGiveWhatTheCStandardSays) {
         {"float pow(2, 128)", pow(2.0F, 128.0F), inf},
         {"float pow(2, -151)", pow(2.0F, -151.0F), 0},
         {"float sin(-0)", sin(-0.0F), -0.0},
+        {"float pow(-1, max)", pow(-1.0F, std::numeric_limits<float>::max()), 1},
+        {"float pow(-1, -2^24 - 2)", pow(-1.0F, -0x1p24F - 2), 1},
+        {"float pow(-1, 2^24 - 1)", pow(-1.0F, 0x1p24F - 1), -1},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(same(c.got, c.want)) << c.what << " is " << c.got << ", not " << c.want;
+    }
+}
+
+// A NaN passes through every function with its sign and payload, as it does through arithmetic.
+TEST(Elementary, NaNsKeepTheirPayload) {
+    const auto nan = std::bit_cast<double>(0xfff8'0000'0000'1234U);
+    const auto nanF = std::bit_cast<float>(0xffc0'1234U);
+    for (const double got : {exp(nan), log(nan), log2(nan), log10(nan), sin(nan), cosh(nan)}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(nan));
+    }
+    for (const float got : {log(nanF), log2(nanF), log10(nanF), exp(nanF)}) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(nanF));
     }
 }
 
