@@ -398,8 +398,9 @@ struct Reduced {
     Pair angle;
 };
 
-// The fraction of |x| 2/pi, with the bits of 2/pi that matter to it. |x| >= kLargeAngle.
-Reduced reduceLarge(double x) {
+// The fraction of |x| 2/pi, with the bits of 2/pi that matter to it. |x| >= kLargeAngle. Kept
+// out of line, so that the usual angles' reduction is inlined whole.
+[[gnu::noinline]] Reduced reduceLarge(double x) {
     const std::uint64_t bits = bitsOf(x);
     const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1075;  // x = m 2^exponent
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
@@ -463,8 +464,8 @@ Reduced reduceLarge(double x) {
     return {quadrant & 3, {angle.hi * scale, angle.lo * scale}};
 }
 
-// For |x| below 2^20 pi/2 and not negative.
-Reduced reduce(double x) {
+// For x finite and not negative.
+[[gnu::always_inline]] inline Reduced reduce(double x) {
     if (x >= kLargeAngle) {
         return reduceLarge(x);
     }
@@ -476,13 +477,13 @@ Reduced reduce(double x) {
     return {static_cast<int>(k) & 3, r};
 }
 
-double sinOfReduced(Pair r) {
+[[gnu::always_inline]] inline double sinOfReduced(Pair r) {
     const double z = r.hi * r.hi;
     const double tail = r.hi * z * polynomial(kSinTail, z) + r.lo * (1 - 0.5 * z);
     return r.hi + tail;
 }
 
-double cosOfReduced(Pair r) {
+[[gnu::always_inline]] inline double cosOfReduced(Pair r) {
     const Pair z = twoProduct(r.hi, r.hi);
     const double half = 0.5 * z.hi;
     const Pair w = fastTwoSum(1, -half);

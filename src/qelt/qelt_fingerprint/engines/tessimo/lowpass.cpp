@@ -30,7 +30,9 @@ std::vector<float> kaiserLowpass(std::uint32_t down) {
     const std::uint32_t centre = kCrossings * down;
     const std::uint32_t padding = down - 1;
     std::vector<float> taps(padding + 2 * centre + 1);
-    for (std::uint32_t j = 0; j <= 2 * centre; ++j) {
+    // Every step is odd or even in the distance, exactly, so the taps after the centre mirror
+    // those before it.
+    for (std::uint32_t j = 0; j <= centre; ++j) {
         const double distance = static_cast<double>(j) - centre;
         const double x = std::numbers::pi * distance / down;
         const double sinc = j == centre ? 1 : platform::sin(x) / x;
@@ -38,22 +40,30 @@ std::vector<float> kaiserLowpass(std::uint32_t down) {
         const double window =
             besselI0(kKaiserBeta * std::sqrt(1 - place * place)) / besselI0(kKaiserBeta);
         taps[padding + j] = static_cast<float>(sinc * window / down);
+        taps[padding + 2 * centre - j] = taps[padding + j];
     }
     return taps;
 }
 
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// The sinc's argument at tap j. While the taps' indices are exact in a float, it is odd in the
+// distance from the centre, exactly, and so is its sine.
+float sincArgument(std::uint32_t j, std::uint32_t centre, std::uint32_t larger) {
+    const float distance = static_cast<float>(j) - static_cast<float>(centre);
+    return distance * kPi / static_cast<float>(larger);
+}
+
 // Stored fingerprints depend on every step being in single precision, and the sines in double.
-float hammingTap(std::uint32_t j, std::uint32_t larger, float gain) {
-    constexpr float kPi = std::numbers::pi_v<float>;
+// `sine` is the sine of sincArgument(j, ...).
+float hammingTap(std::uint32_t j, std::uint32_t larger, float gain, float x, double sine) {
     const std::uint32_t centre = kCrossings * larger;
     if (j == centre) {
         return gain;
     }
     const float angle = 2 * kPi * static_cast<float>(j) / static_cast<float>(2 * centre);
     const float window = 0.54F - 0.46F * static_cast<float>(platform::cos(double{angle}));
-    const float distance = static_cast<float>(j) - static_cast<float>(centre);
-    const float x = distance * kPi / static_cast<float>(larger);
-    return window * gain * static_cast<float>(platform::sin(double{x})) / x;
+    return window * gain * static_cast<float>(sine) / x;
 }
 
 // The subtraction wraps when `up` is large, and stored fingerprints depend on that too.
@@ -72,8 +82,18 @@ std::vector<float> tessimo_design_lowpass(Ratio ratio) {
     const float gain = static_cast<float>(ratio.up) / static_cast<float>(ratio.down);
 
     std::vector<float> taps(((padding + count) / ratio.up + 1) * ratio.up);
-    for (std::uint32_t j = 0; j < count; ++j) {
-        taps[padding + j] = hammingTap(j, larger, gain);
+    // The window is not symmetric in floats, but the sinc is: its sines after the centre are
+    // those before it, negated.
+    constexpr std::uint32_t kExactInFloat = std::uint32_t{1} << 24;
+    const std::uint32_t last = count <= kExactInFloat ? centre : count - 1;
+    for (std::uint32_t j = 0; j <= last; ++j) {
+        const float x = sincArgument(j, centre, larger);
+        const double sine = platform::sin(double{x});
+        taps[padding + j] = hammingTap(j, larger, gain, x, sine);
+        if (last == centre && j < centre) {
+            const std::uint32_t mirror = 2 * centre - j;
+            taps[padding + mirror] = hammingTap(mirror, larger, gain, -x, -sine);
+        }
     }
     return taps;
 }
