@@ -63,7 +63,7 @@ constexpr auto kAlgorithms = std::to_array<Algorithm>({
     {"Kelbrand", 13, 7s,
         {0xa99f1a327d8f7f5d, 0xa99f1a327d8f7f5d}, {0x3dfb503cc1738a95, 0x3dfb503cc1738a95}},
     {"FEXModule AUID", 21, 8s,
-        {0x421ea64b01a8f24c, 0xd378bcbf5c940c11}, {0xb7b56519b7c0d607, 0xf34e89cac1a0cc3d}},
+        {0x96e986b97ea433b3, 0x2e257503ac54b136}, {0xbde60b7b220f704b, 0x4e26441ffdeb97c2}},
     {"ACR 31", 31, 3s,
         {0x6e512b1934155467, 0xd64b35459cedc2cf}, {0xda7b43995dc541b5, 0xae453d2cfe004ec0}},
     {"ACR 32", 32, 1s,
