@@ -328,6 +328,10 @@ make_audio() {
     head -c 30 song.wav >header-cut.wav
     head -c 200 song.flac >header-cut.flac
     head -c 1000 song.ogg >header-cut-song.ogg
+    # Cut inside the first Ogg page, the first MPEG audio frame, or the ID3v2 tag in front.
+    head -c 30 song.ogg >first-page-cut.ogg
+    head -c 200 song.mp3 >first-frame-cut.mp3
+    head -c 20 tagged.mp3 >tag-cut.mp3
     # Where the data size is unsaid, an input that ends inside a frame or a block is cut.
     head -c -1 unknown-length.wav >frame-cut.wav
     # After the last frame, bytes that hold none end an MP3, with a frame count or without.
@@ -1013,6 +1017,9 @@ joined.opus whole
 joined.oga whole
 channels.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 lost-inside.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+first-page-cut.ogg NAME is damaged: read 0\.0 s\.$
+first-frame-cut.mp3 NAME is damaged: read 0\.0 s\.$
+tag-cut.mp3 NAME is damaged: read 0\.0 s\.$
 header-cut-1.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 header-cut-2.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 header-cut-3.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
