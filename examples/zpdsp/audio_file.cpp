@@ -30,7 +30,7 @@ constexpr int kMostDecimals = 6;
 // SoX reads WAV, FLAC and Ogg Vorbis; opusdec and mpg123 Opus and MP3. Of Ogg FLAC, flac reads
 // only a first stream that is FLAC, and only the first link of a chain: FFmpeg reads it all.
 constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav",
-                            "sox -R IN -c 2 -r 44100 OUT.wav"};
+                             "sox -R IN -c 2 -r 44100 OUT.wav"};
 constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
                                  "opusdec --force-stereo IN OUT.wav",
                                  "opusdec --force-stereo --rate 44100 IN OUT.wav"};

@@ -12,8 +12,12 @@ namespace example {
 
 inline Audio describe(const AudioFile& file) {
     const Conversions& conversions = file.conversions();
-    return {file.name(),          file.sampleRate(),    file.channels(),
-            file.secondsRead(),   conversions.toRate,   conversions.toStereo,
+    return {file.name(),
+            file.sampleRate(),
+            file.channels(),
+            file.secondsRead(),
+            conversions.toRate,
+            conversions.toStereo,
             conversions.toStereoAndRate};
 }
 
