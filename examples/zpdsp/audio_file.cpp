@@ -29,11 +29,16 @@ constexpr int kMostDecimals = 6;
 
 // SoX reads WAV, FLAC and Ogg Vorbis; opusdec and mpg123 Opus and MP3. Of Ogg FLAC, flac reads
 // only a first stream that is FLAC, and only the first link of a chain: FFmpeg reads it all.
-constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav"};
+constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.wav",
+                             "sox -R IN -c 2 -r 44100 OUT.wav"};
 constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
-                                 "opusdec --force-stereo IN OUT.wav"};
-constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav", "ffmpeg -i IN -ac 2 OUT.wav"};
-constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN"};
+                                 "opusdec --force-stereo IN OUT.wav",
+                                 "opusdec --force-stereo --rate 44100 IN OUT.wav"};
+constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav", "ffmpeg -i IN -ac 2 OUT.wav",
+                                "ffmpeg -i IN -ac 2 -ar 44100 OUT.wav"};
+// MPEG audio has at most two channels.
+constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN",
+                                "mpg123 -r 44100 -w OUT.wav IN"};
 
 const Conversions& conversionsOf(const OggCodec& codec) {
     if (codec.open == openOpus) {
@@ -42,11 +47,17 @@ const Conversions& conversionsOf(const OggCodec& codec) {
     return codec.open == openOggFlac ? kByFfmpeg : kBySox;
 }
 
-// Tags that any format may carry in front, which say nothing of the audio.
-void skipId3(Input& input) {
-    for (auto header = input.peek(kId3HeaderBytes);
-         header.size() == kId3HeaderBytes && begins(header, "ID3");
+// Tags that any format may carry in front, which say nothing of the audio. Whether there was one,
+// or the start of one.
+bool skipId3(Input& input) {
+    bool tagged = false;
+    for (auto header = input.peek(kId3HeaderBytes); begins(header, "ID3");
          header = input.peek(kId3HeaderBytes)) {
+        tagged = true;
+        if (header.size() < kId3HeaderBytes) {
+            input.skip(header.size());
+            break;
+        }
         std::size_t size = 0;
         for (const unsigned char byte : header.last(4)) {
             size = size << 7 | (byte & 0x7fU);
@@ -54,6 +65,7 @@ void skipId3(Input& input) {
         const bool footer = (header[5] & kId3FooterFlag) != 0;
         input.skip(kId3HeaderBytes + size + (footer ? kId3HeaderBytes : 0));
     }
+    return tagged;
 }
 
 }  // namespace
@@ -81,10 +93,13 @@ AudioFile::AudioFile(const std::string& path)
 // An input that begins as a format does, and ends before its decoder has read all the headers that
 // it needs, is cut there.
 std::unique_ptr<Decoder> AudioFile::openDecoder() {
-    skipId3(*input_);
+    // A tag in front, or an Ogg page or an MPEG audio frame that ends before its end, is the start
+    // of audio that was cut.
+    const bool tagged = skipId3(*input_);
     const auto head = input_->peek(kRiffHeaderBytes);
     std::unique_ptr<Decoder> decoder;
     bool known = true;
+    bool cut = tagged && head.empty();
     conversions_ = &kBySox;
     try {
         if (begins(head, "RIFF")) {
@@ -95,12 +110,14 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
         } else if (begins(head, "OggS")) {
             const OggCodec* codec = oggCodecAhead(*input_);
             known = codec != nullptr;
+            cut = !known && oggPageAt(*input_, 0).empty();
             conversions_ = known ? &conversionsOf(*codec) : conversions_;
             decoder = known ? codec->open(*input_) : nullptr;
         } else {
             // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
             known = false;
             conversions_ = &kByMpg123;
+            cut = cut || endsInsideFirstFrame(*input_);
             decoder = openMp3(*input_);
         }
     } catch (const Unsupported& format) {
@@ -110,7 +127,7 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
         return decoder;
     }
     failIfUnreadable();
-    if (known && input_->peek(1).empty()) {
+    if (cut || (known && input_->peek(1).empty())) {
         throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
     }
     // FFmpeg reads more formats than SoX does: M4A, WMA and AC-3 besides AIFF, AU and the like.

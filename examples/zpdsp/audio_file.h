@@ -16,10 +16,11 @@
 namespace example {
 
 // The commands, of the tools that read the file's format, that convert it to what every algorithm
-// takes: 44100 Hz, and two channels. IN and OUT.wav stand for the names.
+// takes: 44100 Hz, two channels, or both at once. IN and OUT.wav stand for the names.
 struct Conversions {
     std::string_view toRate;
     std::string_view toStereo;
+    std::string_view toStereoAndRate;
 };
 
 class AudioFile {

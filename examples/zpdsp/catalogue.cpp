@@ -282,9 +282,12 @@ std::string explainRefusal(const Algorithm& algorithm, const Audio& audio) {
     if (!takesAudio(algorithm)) {
         return name + " " + algorithm.purpose;
     }
+    // A mix-down that keeps a rate the algorithm refuses would only be refused again.
     if (audio.channels > 2) {
         return name + " takes one or two channels, not " + std::to_string(audio.channels) +
-               "; mix the file down with: " + std::string(audio.toStereo);
+               "; mix the file down with: " +
+               std::string(takesRate(algorithm, audio.sampleRate) ? audio.toStereo
+                                                                  : audio.toStereoAndRate);
     }
     return name + " does not accept " + std::to_string(audio.sampleRate) +
            " Hz; convert the file with: " + std::string(audio.toRate);

@@ -68,10 +68,11 @@ struct Audio {
     std::uint32_t sampleRate;
     std::uint32_t channels;
     double secondsRead;
-    // The commands that convert the file to 44100 Hz, and mix it down to two channels, with IN and
-    // OUT.wav for the names.
+    // The commands that convert the file to 44100 Hz, mix it down to two channels, and do both,
+    // with IN and OUT.wav for the names.
     std::string_view toRate;
     std::string_view toStereo;
+    std::string_view toStereoAndRate;
 };
 
 // The likely reason, and the remedy, if the algorithm doesn't open for this audio.

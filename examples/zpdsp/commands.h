@@ -12,8 +12,13 @@ namespace example {
 
 inline Audio describe(const AudioFile& file) {
     const Conversions& conversions = file.conversions();
-    return {file.name(),        file.sampleRate(),  file.channels(),
-            file.secondsRead(), conversions.toRate, conversions.toStereo};
+    return {file.name(),
+            file.sampleRate(),
+            file.channels(),
+            file.secondsRead(),
+            conversions.toRate,
+            conversions.toStereo,
+            conversions.toStereoAndRate};
 }
 
 // For a write to standard output that failed with that errno, or with none that says why.

@@ -107,6 +107,8 @@ std::unique_ptr<Decoder> openOpus(Input& input);
 std::unique_ptr<Decoder> openOggFlac(Input& input);
 // MP3, and the other layers of MPEG audio.
 std::unique_ptr<Decoder> openMp3(Input& input);
+// Whether an MPEG audio frame's header begins the input, which ends before the frame does.
+bool endsInsideFirstFrame(Input& input);
 
 // From full scale at ±1, as libraries give floating point. Lossy decoders overshoot full scale,
 // which must clip and not wrap.

@@ -459,4 +459,9 @@ std::unique_ptr<Decoder> openMp3(Input& input) {
     return opened<Mp3Decoder>(input);
 }
 
+bool endsInsideFirstFrame(Input& input) {
+    const std::size_t size = mpegFrameBytes(input.peek(4));
+    return size > 0 && input.peek(size).size() < size;
+}
+
 }  // namespace example

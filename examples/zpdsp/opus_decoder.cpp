@@ -93,7 +93,7 @@ std::unique_ptr<Decoder> openOpus(Input& input) {
                           (channels == 1 ? " channel" : " channels") +
                           " in mapping family 255, without a layout, which zpdsp doesn't read; "
                           "convert it with: ffmpeg -i IN " +
-                          (channels > 2 ? "-ac 2 " : "") + "OUT.wav");
+                          (channels > 2 ? "-ac 2 " : "") + "-ar 44100 OUT.wav");
     }
     return opened<OpusDecoder>(input);
 }

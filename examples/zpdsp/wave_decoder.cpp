@@ -2,6 +2,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -91,7 +92,19 @@ bool endsData(Input& input, std::int64_t dataBytes, std::size_t frameBytes) {
     return endsAt(partial + pad) || (pad == 1 && endsAt(partial));
 }
 
-// Integers or floating point, in the block that their width gives; not compressed.
+// Why a header of integers or floating point can't be read, in the words of a sentence that begins
+// with the input's name.
+[[noreturn]] void failHeader(const std::string& what) {
+    throw Unsupported("can't be read as WAV: its header gives " + what + ".");
+}
+
+std::string plural(std::uint32_t count, std::string_view unit) {
+    return std::to_string(count) + " " + std::string(unit) + (count == 1 ? "" : "s");
+}
+
+// Integers or floating point, in the block that their width gives, or 24-bit integers in the low
+// bytes of 32-bit slots, as ALSA's S24_LE is recorded; not compressed. A header of integers or
+// floating point that no audio fits throws.
 std::optional<Format> readFormat(std::span<const unsigned char> chunk) {
     if (chunk.size() < kPlainFormatBytes) {
         return std::nullopt;
@@ -100,34 +113,41 @@ std::optional<Format> readFormat(std::span<const unsigned char> chunk) {
     if (tag == kExtensibleTag && chunk.size() >= kExtensibleFormatBytes) {
         tag = static_cast<std::uint16_t>(littleEndian(chunk.subspan(kSubformatOffset, 2)));
     }
+    if (tag != kIntegerTag && tag != kFloatTag) {
+        return std::nullopt;
+    }
     const std::uint32_t channels = littleEndian(chunk.subspan(2, 2));
     const std::uint32_t rate = littleEndian(chunk.subspan(4, 4));
     const std::uint32_t blockBytes = littleEndian(chunk.subspan(12, 2));
     const std::uint32_t bits = littleEndian(chunk.subspan(14, 2));
-    const std::size_t sampleBytes = bits / 8;
-    if (channels == 0 || rate == 0 || bits % 8 != 0 || blockBytes != channels * sampleBytes) {
-        return std::nullopt;
+    const bool integers = tag == kIntegerTag;
+    if (channels == 0) {
+        failHeader("0 channels");
     }
-    const auto format = [&](Encoding encoding) {
-        return std::optional(Format{encoding, rate, channels, sampleBytes});
-    };
-    if (tag == kIntegerTag) {
+    if (rate == 0) {
+        failHeader("a rate of 0 Hz");
+    }
+    const auto encoding = [&]() -> std::optional<Encoding> {
         switch (bits) {
-            case 8: return format(Encoding::unsigned8);
-            case 16: return format(Encoding::signed16);
-            case 24: return format(Encoding::signed24);
-            case 32: return format(Encoding::signed32);
+            case 8: return integers ? std::optional(Encoding::unsigned8) : std::nullopt;
+            case 16: return integers ? std::optional(Encoding::signed16) : std::nullopt;
+            case 24: return integers ? std::optional(Encoding::signed24) : std::nullopt;
+            case 32: return integers ? Encoding::signed32 : Encoding::float32;
+            case 64: return integers ? std::nullopt : std::optional(Encoding::float64);
             default: return std::nullopt;
         }
+    }();
+    if (!encoding) {
+        failHeader((integers ? "integer samples of " : "floating-point samples of ") +
+                   plural(bits, "bit"));
     }
-    if (tag == kFloatTag) {
-        switch (bits) {
-            case 32: return format(Encoding::float32);
-            case 64: return format(Encoding::float64);
-            default: return std::nullopt;
-        }
+    const std::uint32_t sampleBytes = bits / 8;
+    const bool slots = bits == 24 && blockBytes == channels * 4;
+    if (blockBytes != channels * sampleBytes && !slots) {
+        failHeader("blocks of " + plural(blockBytes, "byte") + " for " +
+                   plural(channels, "channel") + " of " + std::to_string(bits) + " bits");
     }
-    return std::nullopt;
+    return Format{*encoding, rate, channels, slots ? std::size_t{4} : sampleBytes};
 }
 
 // As a float at full scale ±1, by the steps of libsndfile, which read WAV for zpdsp before: the

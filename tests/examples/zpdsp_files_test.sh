@@ -184,6 +184,8 @@ ffmpeg-gsm|unsaid|ffmpeg -v error -i tone-8k.wav -c:a libgsm_ms OUT|ffmpeg -v er
 arecord|stated|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav - | cat
 arecord-u8-mono|stated|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 OUT|arecord -q -D null -f U8 -c 1 -r 8000 -d 2 -t wav - | cat
 arecord-24|stated|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 OUT|arecord -q -D null -f S24_3LE -c 2 -r 48000 -d 2 -t wav - | cat
+arecord-s24|stated|arecord -q -D null -f S24_LE -c 2 -r 48000 -d 2 OUT|arecord -q -D null -f S24_LE -c 2 -r 48000 -d 2 -t wav - | cat
+arecord-s24-mono|stated|arecord -q -D null -f S24_LE -c 1 -r 48000 -d 2 OUT|arecord -q -D null -f S24_LE -c 1 -r 48000 -d 2 -t wav - | cat
 mpg123-u8|unsaid|mpg123 -q -e u8 -w OUT tone.mp3|mpg123 -q -e u8 -w - tone.mp3 | cat
 mpg123-s24|unsaid|mpg123 -q -e s24 -w OUT tone.mp3|mpg123 -q -e s24 -w - tone.mp3 | cat
 mpg123-f32|unsaid|mpg123 -q -e f32 -w OUT tone.mp3|mpg123 -q -e f32 -w - tone.mp3 | cat
@@ -326,6 +328,10 @@ make_audio() {
     head -c 30 song.wav >header-cut.wav
     head -c 200 song.flac >header-cut.flac
     head -c 1000 song.ogg >header-cut-song.ogg
+    # Cut inside the first Ogg page, the first MPEG audio frame, or the ID3v2 tag in front.
+    head -c 30 song.ogg >first-page-cut.ogg
+    head -c 200 song.mp3 >first-frame-cut.mp3
+    head -c 20 tagged.mp3 >tag-cut.mp3
     # Where the data size is unsaid, an input that ends inside a frame or a block is cut.
     head -c -1 unknown-length.wav >frame-cut.wav
     # After the last frame, bytes that hold none end an MP3, with a frame count or without.
@@ -415,6 +421,34 @@ EOF
     perl -0777 -pe 'substr($_, 12, 10) eq "fmt \x14\0\0\0\x11\0" or
             die "ima.wav has no IMA format at 20\n";
         substr($_, 20, 2) = "\x55\0"' ima.wav >mpeg.wav
+    # 24-bit samples in the low bytes of 32-bit slots, as arecord writes S24_LE, with a top byte
+    # that is not audio; and in the high bytes of an extensible header's 32-bit containers. Both
+    # give the samples of 24-bit song-24.wav.
+    sox -R song.wav -b 24 song-24.wav
+    sox -R song.wav -b 24 -t raw - | CHANNELS=$(sox --info -c song.wav) perl -0777 -ne '
+        my $c = $ENV{CHANNELS};
+        (my $low = $_) =~ s/(...)/$1\xa5/gs;
+        (my $high = $_) =~ s/(...)/\0$1/gs;
+        open my $slots, ">", "slots-24.wav" or die;
+        print $slots pack("a4Va4a4VvvVVvva4V", "RIFF", 36 + length $low, "WAVE", "fmt ", 16, 1, $c,
+            44100, 44100 * 4 * $c, 4 * $c, 24, "data", length $low), $low;
+        open my $containers, ">", "containers-24.wav" or die;
+        print $containers pack("a4Va4a4VvvVVvvvvVa16a4V", "RIFF", 60 + length $high, "WAVE",
+            "fmt ", 40, 0xfffe, $c, 44100, 44100 * 4 * $c, 4 * $c, 32, 22, 24, 0,
+            "\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", "data", length $high), $high'
+    # Headers of integer samples that no audio fits: a field at its offset in song.wav's.
+    while read -r name offset value; do
+        OFFSET=$offset VALUE=$value perl -0777 -pe 'substr($_, 12, 8) eq "fmt \x10\0\0\0" or
+                die "song.wav has no plain format at 12\n";
+            substr($_, $ENV{OFFSET}, 2) = pack("v", $ENV{VALUE})' song.wav >"$name"
+    done <<'EOF'
+no-channels.wav 22 0
+no-rate.wav 24 0
+no-block.wav 32 0
+wide-block.wav 32 6
+no-bits.wav 34 0
+bits-12.wav 34 12
+EOF
     # Opus decodes at 48 kHz, whatever was encoded.
     opusenc --quiet song.wav song.opus
     head -c 1000 song.opus >header-cut-song.opus
@@ -874,6 +908,14 @@ piped-sox-gsm.wav whole
 piped-pad-gsm.wav whole
 piped-pad-24.wav whole
 mpeg.wav NAME is a WAV of MPEG audio, which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT\.wav$
+slots-24.wav whole
+containers-24.wav whole
+no-channels.wav NAME can't be read as WAV: its header gives 0 channels\.$
+no-rate.wav NAME can't be read as WAV: its header gives a rate of 0 Hz\.$
+no-block.wav NAME can't be read as WAV: its header gives blocks of 0 bytes for 2 channels of 16 bits\.$
+wide-block.wav NAME can't be read as WAV: its header gives blocks of 6 bytes for 2 channels of 16 bits\.$
+no-bits.wav NAME can't be read as WAV: its header gives integer samples of 0 bits\.$
+bits-12.wav NAME can't be read as WAV: its header gives integer samples of 12 bits\.$
 riff-only.wav $refused
 header-cut.wav NAME is damaged: read 0\.0 s\.$
 frame-cut.wav NAME is damaged: read 30\.0 s\.$
@@ -899,7 +941,10 @@ cut-bare.flac NAME is damaged: read 1[45]\.[0-9] s\.$
 bare-junk.flac NAME is damaged: read 30\.0 s\.$
 flipped.flac NAME is damaged: read [0-9]*\.[0-9] s of 30\.0 s\.$
 EOF
-
+    "$zpdsp" NanoQUOR-Q song-24.wav >packed
+    for file in slots-24.wav containers-24.wav; do
+        "$zpdsp" NanoQUOR-Q "$file" | cmp -s - packed || fail "$file differs from song-24.wav"
+    done
 }
 
 # The rows of the Ogg and MP3 readers, and of the formats that zpdsp refuses.
@@ -972,6 +1017,9 @@ joined.opus whole
 joined.oga whole
 channels.oga NAME goes on at another rate or with other channels after 30\.0 s, and zpdsp analyses a stream of one kind only\.$
 lost-inside.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
+first-page-cut.ogg NAME is damaged: read 0\.0 s\.$
+first-frame-cut.mp3 NAME is damaged: read 0\.0 s\.$
+tag-cut.mp3 NAME is damaged: read 0\.0 s\.$
 header-cut-1.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 header-cut-2.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$
 header-cut-3.mp3 NAME is damaged: read [0-9]*\.[0-9] s\.$

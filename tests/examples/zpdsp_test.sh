@@ -153,6 +153,12 @@ sox -R -n -r 44100 -b 24 deep.aiff synth 3 pinknoise
 sox -R -n -r 48000 -b 16 noise48k.wav synth 3 pinknoise
 sox -R -n -r 44100 -c 6 -b 16 noise6c.wav synth 3 pinknoise
 sox -R noise6c.wav noise6c.flac
+# Six channels at a rate that Chroma refuses, which one command mixes down and converts.
+sox -R -n -r 48000 -c 6 -b 16 noise6c48k.wav synth 3 pinknoise
+sox -R noise6c48k.wav noise6c48k.flac
+sox -R noise6c48k.wav noise6c48k.ogg
+flac --silent --ogg -o noise6c48k.oga noise6c48k.wav
+opusenc --quiet noise6c48k.wav noise6c48k.opus
 flac --silent --ogg -o noise48k.oga noise48k.wav
 flac --silent --ogg -o noise6c.oga noise6c.wav
 flac --silent --ogg --serial-number=7 -o second48k.oga noise48k.wav
@@ -164,6 +170,7 @@ opusenc --quiet noise6c.wav noise6c.opus
 # Opus whose channels have no layout, MPEG audio in a WAV, and formats that zpdsp doesn't read, as
 # FFmpeg writes them.
 ffmpeg -v error -i noise6c.wav -ac 3 -c:a libopus -mapping_family 255 unlaid.opus < <(:)
+ffmpeg -v error -i noise6c48k.wav -c:a libopus -mapping_family 255 unlaid6c.opus < <(:)
 ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav < <(:)
 ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a < <(:)
 ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma < <(:)
@@ -196,6 +203,13 @@ Chroma noise.opus 3.0
 QUOR-R noise6c.opus 3.0
 QUOR-R unlaid.opus 3.0
 QUOR-R mpeg.wav 3.0
+Chroma noise6c48k.wav 3.0
+Chroma noise6c48k.flac 3.0
+Chroma noise6c48k.ogg 3.0
+Chroma noise6c48k.oga 3.0
+Chroma noise6c48k.opus 3.0
+Chroma unlaid.opus 3.0
+Chroma unlaid6c.opus 3.0
 QUOR-R noise.m4a 3.0
 QUOR-R noise.wma 3.0
 EOF
