@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // Every constant that is not a short rational was computed to 300 bits, from the series that
 // tools/elementary_constants.py shows, and split into doubles; the coefficients are those of the
@@ -317,6 +318,14 @@ double fastExp(double x) {
     return power * polynomial(kExpFloat, r) * powerOfTwo(whole);
 }
 
+// e^x rounded to float, for any x that is not NaN.
+float floatExp(double x) {
+    if (x > 89) {
+        return std::numeric_limits<float>::infinity();
+    }
+    return x < -104 ? 0 : static_cast<float>(fastExp(x));
+}
+
 struct LogStep {
     double inverse;  // 1 / (1 + i/256) to 16 bits, so that a float times it is exact
     double log;      // -ln(inverse)
@@ -360,8 +369,9 @@ bool logarithmComputes(double x) {
     return x > 0 && x < kInfinity;
 }
 
-// pow for the cases that C's annex F fixes; a NaN result means that the value must be computed.
-double powerOfSpecial(double x, double y) {
+// pow for the cases that C's annex F fixes, and the negative bases whose exponent is not an
+// integer; nothing where the value must be computed.
+std::optional<double> powerOfSpecial(double x, double y) {
     if (y == 0 || x == 1) {
         return 1;
     }
@@ -381,15 +391,13 @@ double powerOfSpecial(double x, double y) {
         const double magnitude = large ? kInfinity : 0;
         return odd && bitsOf(x) >> 63 != 0 ? -magnitude : magnitude;
     }
-    if (x == -1 && isInteger(y)) {  // the product below would split y, which may overflow
+    if (x < 0 && !isInteger(y)) {
+        return kNaN;
+    }
+    if (x == -1) {  // the product below would split y, which may overflow
         return odd ? -1 : 1;
     }
-    return kNaN;  // a negative base and an exponent that is not an integer
-}
-
-bool powerComputes(double x, double y) {
-    return !(y == 0 || x == 1 || isNaN(x) || isNaN(y) || absolute(y) == kInfinity || x == 0 ||
-             absolute(x) == kInfinity || (x < 0 && (x == -1 || !isInteger(y))));
+    return std::nullopt;
 }
 
 // A reduced angle: x = quadrant pi/2 + hi + lo, |hi + lo| <= pi/4 (a little more for large x).
@@ -562,8 +570,8 @@ double log10(double x) {
 }
 
 double pow(double base, double exponent) {
-    if (!powerComputes(base, exponent)) {
-        return powerOfSpecial(base, exponent);
+    if (const std::optional<double> special = powerOfSpecial(base, exponent)) {
+        return *special;
     }
     const double sign = base < 0 && isOddInteger(exponent) ? -1 : 1;
     const Pair ln = logOf(absolute(base));
@@ -681,16 +689,7 @@ double cosh(double x) {
 
 float exp(float x) {
     const double wide = x;
-    if (isNaN(wide)) {
-        return x;
-    }
-    if (wide > 89) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (wide < -104) {
-        return 0;
-    }
-    return static_cast<float>(fastExp(wide));
+    return isNaN(wide) ? x : floatExp(wide);
 }
 
 float log(float x) {
@@ -714,11 +713,7 @@ float pow(float base, float exponent) {
     const double x = base;
     const double y = exponent;
     if (x > 0 && x < kInfinity && absolute(y) < kInfinity) {
-        const double product = y * fastLog(x);
-        if (product > 89) {
-            return std::numeric_limits<float>::infinity();
-        }
-        return product < -104 ? 0 : static_cast<float>(fastExp(product));
+        return floatExp(y * fastLog(x));
     }
     return static_cast<float>(pow(x, y));  // the special cases and the negative bases
 }
