@@ -14,8 +14,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Runtimes differ in the last bit of their single-precision functions. Rounding the double result
-// gives the same float everywhere.
+// Stored values depend on these being computed in double precision and rounded once to float.
 float log10Single(float x) {
     return static_cast<float>(platform::log10(double{x}));
 }
