@@ -1,5 +1,6 @@
 // The handle manager. A handle is only ever looked up by its address, never read through.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "services.h"
 
@@ -18,14 +21,20 @@ constexpr uint32_t kUserMagic = 0x55534552;
 struct User {};
 
 struct Registration {
+    Registration(const void* owner, uint32_t kind, zpsdk_delete_callback callback)
+        : module(owner), magic(kind), onRelease(callback) {}
+
     const void* module;
     uint32_t magic;
     zpsdk_delete_callback onRelease;
-    // The calls under way on the handle, which a release waits for without blocking: the last of
-    // them runs the delete callback.
-    uint32_t calls = 0;
-    bool released = false;
+    // Twice the calls under way on the handle, plus kReleased once it is released. A release
+    // waits for the calls without blocking: the last of them runs the delete callback. A call
+    // counts itself under the lock, as it finds the handle, and ends without it.
+    std::atomic<uint32_t> state{0};
 };
+
+constexpr uint32_t kReleased = 1;
+constexpr uint32_t kOneCall = 2;
 
 using Handles = std::map<void*, Registration, std::less<>>;
 
@@ -46,19 +55,27 @@ zpsdk_result registerHandle(void* module, void* object, uint32_t magic,
         return ZPSDK_HOST_INVALID_ARGUMENT;
     }
     const std::lock_guard lock(handlesMutex);
-    const bool added = handles.emplace(object, Registration{module, magic, onRelease}).second;
+    const bool added = handles.try_emplace(object, module, magic, onRelease).second;
     return added ? ZPSDK_SUCCESS : ZPSDK_HOST_ALREADY_EXISTS;
 } catch (const std::bad_alloc&) {
     return ZPSDK_HOST_OUT_OF_MEMORY;
 }
 
-zpsdk_result validate(const void* handle, uint32_t magic) {
-    const std::lock_guard lock(handlesMutex);
+// The registration of `handle`, where it has `magic`. The lock is held.
+std::pair<zpsdk_result, Registration*> lookUp(const void* handle, uint32_t magic) {
     const auto found = handles.find(handle);
     if (found == handles.end()) {
-        return ZPSDK_HOST_UNKNOWN_HANDLE;
+        return {ZPSDK_HOST_UNKNOWN_HANDLE, nullptr};
     }
-    return found->second.magic == magic ? ZPSDK_SUCCESS : ZPSDK_HOST_WRONG_HANDLE;
+    if (found->second.magic != magic) {
+        return {ZPSDK_HOST_WRONG_HANDLE, nullptr};
+    }
+    return {ZPSDK_SUCCESS, &found->second};
+}
+
+zpsdk_result validate(const void* handle, uint32_t magic) {
+    const std::lock_guard lock(handlesMutex);
+    return lookUp(handle, magic).first;
 }
 
 // Runs the delete callback of a handle that has left `handles` and waits in `releasing` at
@@ -95,8 +112,7 @@ zpsdk_result zpsdk_manager_handle_release(void* handle) {
             return ZPSDK_HOST_UNKNOWN_HANDLE;
         }
         host::holdBack(handle);
-        entry.mapped().released = true;
-        const bool inCall = entry.mapped().calls != 0;
+        const bool inCall = entry.mapped().state.fetch_or(kReleased) != 0;
         onRelease = entry.mapped().onRelease;
         underWay = releasing.insert(std::move(entry));
         if (inCall) {
@@ -108,15 +124,11 @@ zpsdk_result zpsdk_manager_handle_release(void* handle) {
 
 host::HandleInCall::HandleInCall(void* handle, uint32_t magic) : handle_(handle) {
     const std::lock_guard lock(handlesMutex);
-    const auto found = handles.find(handle);
-    if (found == handles.end()) {
-        result_ = ZPSDK_HOST_UNKNOWN_HANDLE;
-    } else if (found->second.magic != magic) {
-        result_ = ZPSDK_HOST_WRONG_HANDLE;
-    } else {
-        ++found->second.calls;
-        record_ = &found->second;
-        result_ = ZPSDK_SUCCESS;
+    Registration* record = nullptr;
+    std::tie(result_, record) = lookUp(handle, magic);
+    if (record != nullptr) {
+        record->state.fetch_add(kOneCall);
+        record_ = record;
     }
 }
 
@@ -126,12 +138,12 @@ host::HandleInCall::~HandleInCall() {
         return;
     }
     auto& record = *static_cast<Registration*>(record_);
+    if (record.state.fetch_sub(kOneCall) != (kOneCall | kReleased)) {
+        return;
+    }
     Releasing::iterator underWay;
     {
         const std::lock_guard lock(handlesMutex);
-        if (--record.calls != 0 || !record.released) {
-            return;
-        }
         const auto [first, last] = releasing.equal_range(handle_);
         underWay = std::ranges::find_if(
             first, last, [&](const auto& entry) { return &entry.second == &record; });
