@@ -34,8 +34,6 @@ constexpr Conversions kBySox{"sox -R IN -r 44100 OUT.wav", "sox -R IN -c 2 OUT.w
 constexpr Conversions kByOpusdec{"opusdec --rate 44100 IN OUT.wav",
                                  "opusdec --force-stereo IN OUT.wav",
                                  "opusdec --force-stereo --rate 44100 IN OUT.wav"};
-constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav", "ffmpeg -i IN -ac 2 OUT.wav",
-                                "ffmpeg -i IN -ac 2 -ar 44100 OUT.wav"};
 // MPEG audio has at most two channels.
 constexpr Conversions kByMpg123{"mpg123 -r 44100 -w OUT.wav IN", "mpg123 -w OUT.wav IN",
                                 "mpg123 -r 44100 -w OUT.wav IN"};
@@ -130,10 +128,10 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     if (cut || (known && input_->peek(1).empty())) {
         throw std::runtime_error(name_ + " is damaged: read 0.0 s.");
     }
-    // FFmpeg reads more formats than SoX does: M4A, WMA and AC-3 besides AIFF, AU and the like.
     throw std::runtime_error("Cannot read " + name_ +
                              " as WAV, FLAC, Ogg FLAC, Ogg Vorbis, Ogg Opus or MP3 audio; convert "
-                             "it with: ffmpeg -i IN OUT.wav");
+                             "it with: " +
+                             std::string(kByFfmpegToWav));
 }
 
 // As many frames as asked for, however the decoder gives them, so that the module is given the

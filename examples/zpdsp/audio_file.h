@@ -15,14 +15,6 @@
 
 namespace example {
 
-// The commands, of the tools that read the file's format, that convert it to what every algorithm
-// takes: 44100 Hz, two channels, or both at once. IN and OUT.wav stand for the names.
-struct Conversions {
-    std::string_view toRate;
-    std::string_view toStereo;
-    std::string_view toStereoAndRate;
-};
-
 class AudioFile {
 public:
     // "-" is standard input, which is read as it arrives.

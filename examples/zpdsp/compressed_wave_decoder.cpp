@@ -349,8 +349,9 @@ std::unique_ptr<Decoder> openCompressedWave(Input& input, std::span<const unsign
     if (const std::uint32_t tag = littleEndian(format.first(2));
         tag != kMsAdpcmTag && tag != kAlawTag && tag != kMulawTag && tag != kImaAdpcmTag &&
         tag != kGsmTag) {
-        throw Unsupported("is a WAV of " + encodingOf(tag) +
-                          ", which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT.wav");
+        throw Unsupported(
+            "is a WAV of " + encodingOf(tag) +
+            ", which zpdsp doesn't read; convert it with: " + std::string(kByFfmpegToWav));
     }
     const Layout layout{littleEndian(format.subspan(12, 2)), blockFrames(format)};
     if (layout.blockFrames == 0 || layout.blockBytes == 0) {

@@ -11,11 +11,27 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "input.h"
 
 namespace example {
+
+// The commands, of the tools that read the file's format, that convert it to what every algorithm
+// takes: 44100 Hz, two channels, or both at once. IN and OUT.wav stand for the names.
+struct Conversions {
+    std::string_view toRate;
+    std::string_view toStereo;
+    std::string_view toStereoAndRate;
+};
+
+// FFmpeg reads every format that zpdsp does, and more than SoX does: M4A, WMA and AC-3 besides
+// AIFF, AU and the like.
+inline constexpr std::string_view kByFfmpegToWav = "ffmpeg -i IN OUT.wav";
+inline constexpr Conversions kByFfmpeg{"ffmpeg -i IN -ar 44100 OUT.wav",
+                                       "ffmpeg -i IN -ac 2 OUT.wav",
+                                       "ffmpeg -i IN -ac 2 -ar 44100 OUT.wav"};
 
 // Why a decoder stopped before the end of its input.
 enum class Failure {

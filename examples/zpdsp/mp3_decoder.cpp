@@ -37,6 +37,12 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
 }
 
+// Whether the version, the layer and the rate of a header are none of the reserved ones.
+bool isOfKnownKind(std::span<const unsigned char> header) {
+    return ((header[1] >> 3) & 3U) != 1 && ((header[1] >> 1) & 3U) != 0 &&
+           ((header[2] >> 2) & 3U) != 3;
+}
+
 // The bytes of the frame whose header begins `bytes`, or 0 where they begin none.
 std::size_t mpegFrameBytes(std::span<const unsigned char> bytes) {
     // In kbit/s, by bitrate index, for MPEG-1 layers I, II, III, then MPEG-2 layers I and II or
@@ -57,7 +63,7 @@ std::size_t mpegFrameBytes(std::span<const unsigned char> bytes) {
     const unsigned bitrateIndex = bytes[2] >> 4;
     const unsigned rateIndex = (bytes[2] >> 2) & 3U;
     // Free format is left out: its frames give no length.
-    if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+    if (!isOfKnownKind(bytes) || bitrateIndex == 0 || bitrateIndex == 15) {
         return 0;
     }
     const bool mpeg1 = version == 3;
@@ -84,12 +90,6 @@ bool frameAt(std::span<const unsigned char> bytes, bool atEnd) {
 bool isFreeFormat(std::span<const unsigned char> bytes) {
     return bytes.size() >= 4 && bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0 &&
            (bytes[2] >> 4) == 0;
-}
-
-// Whether the version, the layer and the rate of a header are none of the reserved ones.
-bool isOfKnownKind(std::span<const unsigned char> header) {
-    return ((header[1] >> 3) & 3U) != 1 && ((header[1] >> 1) & 3U) != 0 &&
-           ((header[2] >> 2) & 3U) != 3;
 }
 
 // The version, layer and rate of a header, which stay from frame to frame.
@@ -267,8 +267,9 @@ public:
         const bool countless = countsNoFrames(head);
         // Free format gives no frame length: libmpg123 finds it by looking ahead, which a stream
         // that can't seek allows only with a buffer.
-        const long flags = MPG123_QUIET | (isFreeFormat(head) ? MPG123_SEEKBUFFER : 0);
-        if (isFreeFormat(head)) {
+        const bool freeFormat = isFreeFormat(head);
+        const long flags = MPG123_QUIET | (freeFormat ? MPG123_SEEKBUFFER : 0);
+        if (freeFormat) {
             walk_.stop();
         }
         if (mpg123_param(handle, MPG123_ADD_FLAGS, flags, 0) != MPG123_OK ||

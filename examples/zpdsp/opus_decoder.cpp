@@ -92,8 +92,8 @@ std::unique_ptr<Decoder> openOpus(Input& input) {
         throw Unsupported("holds Opus of " + std::to_string(channels) +
                           (channels == 1 ? " channel" : " channels") +
                           " in mapping family 255, without a layout, which zpdsp doesn't read; "
-                          "convert it with: ffmpeg -i IN " +
-                          (channels > 2 ? "-ac 2 " : "") + "-ar 44100 OUT.wav");
+                          "convert it with: " +
+                          std::string(channels > 2 ? kByFfmpeg.toStereoAndRate : kByFfmpeg.toRate));
     }
     return opened<OpusDecoder>(input);
 }
