@@ -106,6 +106,14 @@ keep_no_freed_memory() {
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0
 }
 
+# reads_alike FILE: FILE is read without a word by name, into `named`, and gives the same through
+# a pipe.
+reads_alike() {
+    "$zpdsp" NanoQUOR-Q "$1" >named 2>err && [[ ! -s err ]] || fail "$1 by name: $(cat err)"
+    cat "$1" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
+        fail "$1 through a pipe differs from $1 by name: $(cat err)"
+}
+
 # Standard input is read from the bytes that have come, however few: the first writes of a pipe
 # may hold 1 byte each. Each of those is written once the pipe is empty, so zpdsp has read it alone
 # (0x541B is Linux's FIONREAD, the count of bytes in the pipe).
@@ -774,10 +782,7 @@ check_writers() {
     make_writers
     while read -r name states; do
         for file in "writer-$name.wav" "pipe-$name.wav"; do
-            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
-                fail "$file by name: $(cat err)"
-            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
-                fail "$file through a pipe differs from $file by name: $(cat err)"
+            reads_alike "$file"
         done
         # What arecord records from its null device is what its memory held.
         [[ $name == arecord* ]] || "$zpdsp" NanoQUOR-Q "writer-$name.wav" | cmp -s - named ||
@@ -818,10 +823,7 @@ check_encoders() {
     local name extension boundary
     while read -r name extension boundary; do
         for file in "encoder-$name.$extension" "piped-$name.$extension"; do
-            "$zpdsp" NanoQUOR-Q "$file" >named 2>err && [[ ! -s err ]] ||
-                fail "$file by name: $(cat err)"
-            cat "$file" | "$zpdsp" NanoQUOR-Q - 2>err | cmp -s - named && [[ ! -s err ]] ||
-                fail "$file through a pipe differs from $file by name: $(cat err)"
+            reads_alike "$file"
             head -c 30 "$file" >cut-header
             refuses '^zpdsp: .*standard input' NanoQUOR-Q - < <(cat cut-header)
             head -c $(($(stat -L -c %s "$file") / 2 + 100)) "$file" >cut-inside
