@@ -117,17 +117,13 @@ std::uint32_t decideGoingDown(bool forced) {
     return users;
 }
 
-// A call under way on this thread uses the module, and may be inside its lock's holder.
-void requireNoCallHere() {
-    require(!ModuleCall::underWayHere(), dspError(kCallUnderWay));
-}
-
 // Nothing is released unless the module goes down. Once it has agreed, it asks the host whether it
 // is in use, as every shutdown does; the answer is not consulted, and the host of zpsdk/host.h
 // releases the module's handles there, while the module can still free what they hold.
 ResultCode zpsdk_dsp_shutdown_callback() {
     return outcomeOf(Package::dsp, [&] {
-        requireNoCallHere();
+        // A call under way on this thread uses the module, and may be inside the lock's holder.
+        require(!ModuleCall::underWayHere(), dspError(kCallUnderWay));
         const LifecycleLock guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
         require(decideGoingDown(true) == 0, dspError(kCallUnderWay));

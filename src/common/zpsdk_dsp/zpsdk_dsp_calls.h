@@ -68,6 +68,7 @@ public:
     explicit LifecycleLock(SpinLock& word) : guard_(word) {}
 
 private:
+    // Declared first, so destroyed last: the lines are written once the lock is released.
     HeldLines lines_;
     SpinLockGuard guard_;
 };
