@@ -111,6 +111,8 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
             cut = !known && oggPageAt(*input_, 0).empty();
             conversions_ = known ? &conversionsOf(*codec) : conversions_;
             decoder = known ? codec->open(*input_) : nullptr;
+        } else if (beginsContainer(*input_)) {
+            known = false;
         } else {
             // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
             known = false;

@@ -125,6 +125,9 @@ std::unique_ptr<Decoder> openOggFlac(Input& input);
 std::unique_ptr<Decoder> openMp3(Input& input);
 // Whether an MPEG audio frame's header begins the input, which ends before the frame does.
 bool endsInsideFirstFrame(Input& input);
+// Whether the input begins as a container of audio or video does, which MPEG audio may be inside:
+// zpdsp reads none of them.
+bool beginsContainer(Input& input);
 
 // From full scale at ±1, as libraries give floating point. Lossy decoders overshoot full scale,
 // which must clip and not wrap.
