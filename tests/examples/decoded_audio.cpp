@@ -1,13 +1,13 @@
 // usage: decoded_audio FILE SAMPLES
 //        decoded_audio --compare SAMPLES REFERENCE CHANNELS TOLERANCE
 // The first writes what zpdsp decodes of FILE ("-" for standard input) to SAMPLES, as 16-bit
-// little-endian interleaved samples, and prints its rate and channels; where zpdsp stops with a
-// sentence, it prints that on standard error as zpdsp does, and exits 1, with the samples read
-// until then written. The second compares two such decodings, the other reader's in REFERENCE:
-// it prints the frames of each and the first frame of their common length at which they differ,
-// or -1. With a TOLERANCE of 0 each sample may differ by one step, which the rounding of another
-// reader gives; with more, as lossy decoders differ, each run of frames may differ by that share
-// of its loudness (RMS).
+// little-endian interleaved samples, and prints its rate and channels, then the frames read; where
+// zpdsp stops with a sentence, it prints that on standard error as zpdsp does, and exits 1, with
+// the samples read until then written. The second compares two such decodings, the other reader's
+// in REFERENCE: it prints the frames of each and the first frame of their common length at which
+// they differ, or -1. With a TOLERANCE of 0 each sample may differ by one step, which the rounding
+// of another reader gives; with more, as lossy decoders differ, each run of frames may differ by
+// that share of its loudness (RMS).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,21 +32,29 @@ constexpr double kQuietestDifference = 64;
 
 int decode(const std::string& path, const std::string& samples) {
     std::ofstream out(samples, std::ios::binary);
+    std::vector<char> bytes;
+    std::int64_t frames = 0;
+    int status = EXIT_SUCCESS;
     try {
         example::AudioFile file(path);
-        std::cout << file.sampleRate() << ' ' << file.channels() << '\n';
+        std::cout << file.sampleRate() << ' ' << file.channels() << std::endl;
         for (auto read = file.read(kFramesPerRead); !read.empty();
              read = file.read(kFramesPerRead)) {
+            bytes.clear();
             for (const std::int16_t sample : read) {
                 const auto bits = static_cast<std::uint16_t>(sample);
-                out.put(static_cast<char>(bits & 0xffU)).put(static_cast<char>(bits >> 8U));
+                bytes.push_back(static_cast<char>(bits & 0xffU));
+                bytes.push_back(static_cast<char>(bits >> 8U));
             }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            frames += static_cast<std::int64_t>(read.size() / file.channels());
         }
     } catch (const std::exception& failure) {
         std::cerr << "zpdsp: " << failure.what() << '\n';
-        return EXIT_FAILURE;
+        status = EXIT_FAILURE;
     }
-    return EXIT_SUCCESS;
+    std::cout << frames << '\n';
+    return status;
 }
 
 std::vector<std::int16_t> samplesOf(const std::string& path) {
@@ -79,9 +87,9 @@ std::int64_t firstDifference(const std::vector<std::int16_t>& ours,
             loudness += sample * sample;
         }
         if (tolerance > 0 &&
-            std::sqrt(difference) > std::max(tolerance * std::sqrt(loudness),
-                                              kQuietestDifference *
-                                                  std::sqrt(static_cast<double>(end - start)))) {
+            std::sqrt(difference) >
+                std::max(tolerance * std::sqrt(loudness),
+                         kQuietestDifference * std::sqrt(static_cast<double>(end - start)))) {
             return static_cast<std::int64_t>(start);
         }
     }

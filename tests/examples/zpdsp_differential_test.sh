@@ -6,7 +6,8 @@
 # refusal only with a command that, run as printed, gives what they read. PART `writers` makes the
 # files with every writer at hand, to a file and to a pipe; PART `headers` puts audio behind WAV
 # headers made at random from a fixed seed, and knows what each holds. ZPDSP_RANDOM_HEADERS sets
-# how many (40 by default; a long run takes thousands), and ZPDSP_RANDOM_SEED the seed.
+# how many (60 by default; a long run takes thousands), and ZPDSP_RANDOM_SEED the seed. PART
+# `large` reads saved pipes above 2 GiB. ZPDSP_KEEP keeps the files, in WORK-PART.
 set -euo pipefail
 decoded_audio=$(realpath "$1")
 work=$2-$3
@@ -44,11 +45,13 @@ decode() {
 }
 
 # agree SAMPLES REFERENCE: the same audio, to the tolerance of the row, in lengths that differ by at
-# most `slack` frames.
+# most `slack` frames, as may the last frames, which a reader may take from a partial frame or a
+# chunk.
 agree() {
     local ours theirs first
     read -r ours theirs first < <("$decoded_audio" --compare "$1" "$2" "$channels" "$tolerance")
-    ((ours > 0 && first < 0 && ours - theirs <= slack && theirs - ours <= slack))
+    ((ours > 0 && (first < 0 || first + slack >= (ours < theirs ? ours : theirs)) &&
+        ours - theirs <= slack && theirs - ours <= slack))
 }
 
 # prefix SAMPLES REFERENCE: the samples are those of the reference up to where they end.
@@ -95,12 +98,15 @@ reference() {
 judged() {
     local name=$1 what=$2 file=$3 expect=$4 status=0 sentence command
     if [[ $name == - ]]; then
-        "$decoded_audio" - ours.raw <"$file" >/dev/null 2>err || status=$?
+        "$decoded_audio" - ours.raw < <(cat "$file") >/dev/null 2>err || status=$?
     else
         "$decoded_audio" "$file" ours.raw >/dev/null 2>err || status=$?
     fi
     sentence=$(cat err)
     if ((status == 0)) && [[ -z $sentence ]]; then
+        # What the others read may be other than what a header holds, where they read a chunk
+        # as audio: zpdsp may read as they do.
+        [[ -f others.raw ]] && agree ours.raw others.raw && return 0
         if [[ $expect == whole ]]; then
             agree ours.raw truth.raw && return 0
         elif [[ $expect == cut ]]; then
@@ -126,19 +132,14 @@ judged() {
             "$(frames_of truth.raw) frames ($readers): $sentence"
         return 1
     fi
-    command=${BASH_REMATCH[1]}
     if [[ $sentence == *"Cannot read "* && $(format_of "$file") =~ $read_formats ]]; then
         difference "$what: zpdsp says it doesn't read $(format_of "$file"): $sentence"
         return 1
     fi
-    command=${command//OUT.wav/converted.wav}
-    command=${command//IN/$file}
-    rm -f converted.wav
-    if ! bash -c "$command" </dev/null >/dev/null 2>&1; then
+    if ! advised "$sentence" "$file"; then
         difference "$what: zpdsp's advice fails: $command"
         return 1
     fi
-    "$decoded_audio" converted.wav ours.raw >/dev/null 2>&1 || true
     if [[ $expect == whole ]] && agree ours.raw truth.raw; then
         return 2
     fi
@@ -146,6 +147,18 @@ judged() {
     difference "$what: zpdsp's advice, $command, gives $(frames_of ours.raw) frames where the" \
         "others read $(frames_of truth.raw) ($readers), or other audio"
     return 1
+}
+
+# advised SENTENCE FILE: runs the command that ends the sentence on the file, as printed, into
+# `command`, and what zpdsp reads of what it gives into ours.raw; fails where the command does.
+advised() {
+    [[ $1 =~ $with_command ]] || return 1
+    command=${BASH_REMATCH[1]}
+    command=${command//OUT.wav/converted.wav}
+    command=${command//IN/$2}
+    rm -f converted.wav ours.raw
+    bash -c "$command" </dev/null >/dev/null 2>&1 || return 1
+    "$decoded_audio" converted.wav ours.raw >/dev/null 2>&1 || true
 }
 
 format_of() {
@@ -159,15 +172,13 @@ check() {
     local status=0
     verdict_by_name=refused
     judged "$1" "$1 by name" "$1" "$2" || status=$?
-    ((status != 0)) || verdict_by_name=read
+    ((status != 0)) || verdict_by_name="read"
     judged - "$1 through a pipe" "$1" "$2" || true
     checked=$((checked + 1))
 }
 
-# The writers, each to a file and to a pipe. A row: a name, the extension of the format, whether
-# the decoding is lossy, the seconds that it holds, the command to a file (OUT) and the command to
-# a pipe. They read the audio of tone.wav (10 s of stereo at 44.1 kHz), tone-mono.wav, and the
-# encodings in the rows of `sources`.
+# What the writers are given: tone.wav, 10 s of stereo at 44.1 kHz, in mono, and encoded, with a
+# picture for a cover.
 make_sources() {
     sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 10 sine 200-3000 pinknoise vol 0.5
     sox -R tone.wav -c 1 tone-mono.wav
@@ -210,6 +221,8 @@ writer() {
         # Others read the last block whole, where a fact chunk may end the audio inside it.
         slack=2048
     fi
+    # The frames of its seconds at the least rate, 8 kHz: a reader that gives much fewer reads
+    # nothing.
     least=$((seconds * 8000))
     for file in "file-$name.$extension" "pipe-$name.$extension"; do
         if [[ $file == file-* ]]; then
@@ -245,7 +258,6 @@ check_writers() {
             wait -n || true
         done
         (
-            checked=0
             writer "$name" "$extension" "$lossy" "$seconds" "$to_file" "$to_pipe" >"$name.differences"
         ) &
     done <<'ROWS'
@@ -296,6 +308,11 @@ flac-decode|wav|lossless|10|flac -s -d -o OUT tone.flac|flac -s -d -c tone.flac
 arecord|wav|lossless|2|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav -
 ROWS
     wait
+    report
+}
+
+# What the side-by-side checks found, and whether they found nothing.
+report() {
     cat ./*.differences
     echo "$(awk '{ n += $1 } END { print n }' ./*/checked) files read," \
         "$(cat ./*.differences | wc -l) differences"
@@ -305,24 +322,19 @@ ROWS
 # lasts FILE: where no other reader reads it, what zpdsp reads or advises lasts about as long as the
 # writer was given.
 lasts() {
-    local way status
+    local way status command
     for way in name pipe; do
         status=0
         if [[ $way == name ]]; then
             "$decoded_audio" "$1" ours.raw >/dev/null 2>err || status=$?
         else
-            "$decoded_audio" - ours.raw <"$1" >/dev/null 2>err || status=$?
+            "$decoded_audio" - ours.raw < <(cat "$1") >/dev/null 2>err || status=$?
         fi
         if ((status == 0)) && (($(frames_of ours.raw) * 10 >= least * 9)); then
             continue
         fi
         if [[ $(cat err) =~ $with_command ]]; then
-            local command=${BASH_REMATCH[1]}
-            command=${command//OUT.wav/converted.wav}
-            command=${command//IN/$1}
-            rm -f converted.wav
-            bash -c "$command" </dev/null >/dev/null 2>&1 || true
-            "$decoded_audio" converted.wav ours.raw >/dev/null 2>&1 || true
+            advised "$(cat err)" "$1" || touch ours.raw
             (($(frames_of ours.raw) * 10 >= least * 9)) && continue
             difference "$1 by $way: none of the others reads it, and zpdsp's advice, $command," \
                 "gives $(frames_of ours.raw) frames of the writer's $least or more"
@@ -355,8 +367,8 @@ EOF
 }
 
 # Writes header-N.wav for each N from the seed, and a line of `headers` for each: its name, its
-# base, what to expect (as `judged` takes it) and the frames of the base that it holds, all of
-# them where that is blank. The header gives the base's audio a data size that is its own, 0, or
+# base, what to expect (as `judged` takes it), what was done to it, and the frames of the base
+# that it holds, all of them where that is blank. The header gives the base's audio a data size that is its own, 0, or
 # one near 2^31 or 2^32 or in between; chunks of any id and size before and after the data, and
 # zeros or a tag after it; a fact chunk whose count is its own, or above or below the data's; an
 # extensible format of any valid bits; RIFX; and a cut anywhere in the data.
@@ -388,16 +400,21 @@ make_headers() {
             my ($tag, $channels, $rate, $bytes_per_second, $align, $bits) = unpack("vvVVvv", $fmt);
             my $pcm = $tag == 1 || $tag == 3;
             my $expect = "whole";
+            my @features;
             my $frames = "";
             # The samples in their containers, and the bits of them that are valid.
             if ($tag == 1 && $bits >= 16 && rand() < 0.3) {
                 my $valid = $bits - 1 - int rand 7;
+                push @features, "extensible-$valid";
                 $fmt = pack("vvVVvvvvVa16", 0xfffe, $channels, $rate, $bytes_per_second, $align,
                     rand() < 0.8 ? $bits : $valid, 22, rand() < 0.8 ? $valid : $bits,
                     $channels == 1 ? 0x4 : 0x3, "\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71");
-            } elsif ($tag == 1 && $bits >= 16 && rand() < 0.1) {
+            } elsif ($tag == 1 && $bits >= 16 && rand() < 0.2) {
                 substr($fmt, 14, 2) = pack("v", $bits - 4);
+                push @features, "bits-" . ($bits - 4);
             }
+            # SoX counts the pad byte after the blocks of GSM in the size of the data.
+            $data = substr($data, 0, length($data) - length($data) % $align);
             my $fact = $c{fact};
             my $fact_count = defined $fact ? unpack("V", $fact) : undef;
             my $block_frames = $pcm || $tag == 6 ? 1 : unpack("v", substr($fmt, 18, 2));
@@ -407,14 +424,18 @@ make_headers() {
                     # Which claims more audio than there is.
                     $fact_count += 1 + int rand 100000;
                     $expect = "cut";
+                    push @features, "fact-above";
                 } else {
                     $fact_count = int rand($fact_count - 2 * $block_frames);
+                    push @features, "fact-below";
                 }
             } elsif (!defined $fact && rand() < 0.2) {
                 $fact_count = int rand 2**32;
+                push @features, "fact";
             }
             my $head = "";
             $head .= any_chunk() for 1 .. int rand 3;
+            push @features, "chunks-before" if length $head;
             $head .= "fmt " . pack("V", length $fmt) . $fmt . (length($fmt) % 2 ? "\0" : "");
             $head .= "fact" . pack("VV", 4, $fact_count) if defined $fact_count;
             $head .= any_chunk() for 1 .. int rand 2;
@@ -424,23 +445,32 @@ make_headers() {
             my $placeholder = 0;
             if ($class < 0.35) {
             } elsif ($class < 0.45) { $size = 0; $placeholder = 1;
-            } elsif ($class < 0.6) { $size = 2**31 - int rand 0x20000; $placeholder = 1;
+            } elsif ($class < 0.6) { $size = 2**31 - int rand 0x10001; $placeholder = 1;
             } elsif ($class < 0.7) { $size = 2**31 + int rand 0x2000; $placeholder = 1;
-            } elsif ($class < 0.85) { $size = 2**32 - 1 - int rand 0x20000; $placeholder = 1;
-            } else { $size = length($data) + 1 + int rand(2**31 - 0x30000 - length $data);
+            } elsif ($class < 0.85) { $size = 2**32 - 1 - int rand 0x10000; $placeholder = 1;
+            } else {
+                # Beyond what the file holds, and far from where writers leave a placeholder:
+                # GStreamer leaves the furthest, 2^31 - 2^16.
+                $size = length($data) + 1 + int rand(2**32 - 0x200000 - length $data);
+                $size += 0x100000 if $size > 2**31 - 0x100000;
                 $expect = "cut-stated" }
+            push @features, sprintf("size-%x", $size);
             my $tail = "";
             if ($size == length $data || $placeholder) {
                 $tail .= "\0" if length($data) % 2 && rand() < 0.8;
                 my $after = rand;
                 if ($after < 0.4) { $tail .= any_chunk() for 1 .. 1 + int rand 2;
+                    push @features, "chunks-after";
                 } elsif ($after < 0.55) { $tail .= "\0" x int rand 200000;
-                } elsif ($after < 0.65) { $tail .= sprintf("TAG%-125s", "Song") }
+                    push @features, "zeros-after";
+                } elsif ($after < 0.65) { $tail .= sprintf("TAG%-125s", "Song");
+                    push @features, "tag-after" }
             }
             # A cut somewhere in the data, which then holds fewer frames.
             if (rand() < 0.15) {
                 my $kept = int rand length $data;
                 $expect = $placeholder || $expect eq "cut" ? "cut" : "cut-stated";
+                push @features, "cut";
                 $data = substr($data, 0, $kept);
                 $frames = int($kept / $align) * $block_frames;
                 $tail = "";
@@ -449,8 +479,9 @@ make_headers() {
             $riff = (0, $riff % 2**32, 2**32 - 1)[rand 3] if rand() < 0.3;
             my $file = "RIFF" . pack("V", $riff % 2**32) . "WAVE" . $head . "data" .
                 pack("V", $size) . $data . $tail;
-            if ($tag == 1 && $bits > 8 && $bits % 8 == 0 && rand() < 0.15) {
+            if ($fmt eq $c{"fmt "} && $tag == 1 && $bits > 8 && $bits % 8 == 0 && rand() < 0.15) {
                 # RIFX: each field and sample the other way round.
+                push @features, "rifx";
                 my $width = $bits / 8;
                 my $swapped = join "", map { scalar reverse $_ } unpack("(a$width)*", $data);
                 my $plain = pack("nnNNnn", unpack("vvVVvv", $c{"fmt "}));
@@ -459,27 +490,81 @@ make_headers() {
             }
             open(my $out, ">", "header-$n.wav") or die;
             print $out $file;
-            print $list "header-$n.wav $name $expect $frames\n";
+            print $list "header-$n.wav $name $expect ", join(",", @features), " $frames\n";
         }'
+}
+
+# header FILE BASE EXPECT FEATURES [FRAMES]: the file checked against what it holds, in a folder of
+# its own; what differs goes to its `differences`.
+header() {
+    local file=$1 base=$2 expect=$3 frames=${5:-}
+    mkdir "$file.d"
+    cd "$file.d"
+    ln -s "../$file" "../base-$base.wav" .
+    channels=$(sox --info -c "base-$base.wav")
+    tolerance=0
+    # SoX reads the last block of ADPCM and GSM whole, where the fact chunk ends the audio.
+    [[ $base == @(ima|ms|gsm) ]] && slack=2048 || slack=0
+    least=0
+    reference "$file"
+    [[ ! -f reference.raw ]] || mv reference.raw others.raw
+    if [[ -n $frames ]]; then
+        head -c $((frames * 2 * channels)) "../base-$base.raw" >truth.raw
+    else
+        cp "../base-$base.raw" truth.raw
+    fi
+    readers="what the header's audio holds"
+    check "$file" "$expect"
+    echo "$checked" >checked
 }
 
 check_headers() {
     make_bases
-    make_headers "${ZPDSP_RANDOM_HEADERS:-40}" "${ZPDSP_RANDOM_SEED:-1}"
-    local file base expect frames
-    tolerance=0
-    readers="what the header's audio holds"
-    while read -r file base expect frames; do
-        channels=$(sox --info -c "base-$base.wav")
-        # SoX reads the last block of ADPCM and GSM whole, where the fact chunk ends the audio.
-        [[ $base == @(ima|ms|gsm) ]] && slack=2048 || slack=0
-        if [[ -n $frames ]]; then
-            head -c $((frames * 2 * channels)) "base-$base.raw" >truth.raw
-        else
-            cp "base-$base.raw" truth.raw
-        fi
-        check "$file" "$expect"
+    make_headers "${ZPDSP_RANDOM_HEADERS:-60}" "${ZPDSP_RANDOM_SEED:-1}"
+    local file base expect features frames
+    while read -r file base expect features frames; do
+        while (($(jobs -r | wc -l) >= $(nproc))); do
+            wait -n || true
+        done
+        (
+            header "$file" "$base" "$expect" "$features" "$frames" >"$file.differences"
+        ) &
     done <headers
+    wait
+    report
+}
+
+# Saved pipes longer than 2 GiB, sparse so that they take no room on the disk, whose audio goes on
+# past the placeholder that their writer left: SoX's, where the bytes at the placeholder's end are
+# printable, and GStreamer's, with a LIST chunk at the end. FFmpeg and libsndfile stop at the
+# placeholder, where SoX reads on; each file holds all its audio to the end or to the chunk, and
+# zpdsp must read that by name as through a pipe. Only the frames are compared.
+check_large() {
+    local name placeholder tail frames way status read
+    while read -r name placeholder tail; do
+        PLACEHOLDER=$placeholder perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF",
+            $ENV{PLACEHOLDER} + 36, "WAVE", "fmt ", 16, 1, 2, 44100, 4 * 44100, 4, 16, "data",
+            $ENV{PLACEHOLDER})' >"$name"
+        truncate -s $((44 + placeholder)) "$name"
+        printf 'abcd' >>"$name"
+        truncate -s $((44 + placeholder + (1 << 20))) "$name"
+        frames=$(((placeholder + (1 << 20)) / 4))
+        [[ $tail == none ]] || printf 'LIST\4\0\0\0INFO' >>"$name"
+        for way in name pipe; do
+            status=0
+            if [[ $way == name ]]; then
+                read=$("$decoded_audio" "$name" /dev/null 2>err | tail -n 1) || status=$?
+            else
+                read=$("$decoded_audio" - /dev/null < <(cat "$name") 2>err | tail -n 1) || status=$?
+            fi
+            ((status == 0 && read == frames)) && [[ ! -s err ]] ||
+                difference "$name by $way: zpdsp reads $read of its $frames frames: $(cat err)"
+        done
+        checked=$((checked + 1))
+    done <<'EOF'
+sox-placeholder.wav 2147479552 none
+gstreamer-placeholder.wav 2147418112 list
+EOF
     echo "$checked files read, $zpdsp_failures differences"
     ((zpdsp_failures == 0))
 }
