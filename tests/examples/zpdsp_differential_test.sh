@@ -5,9 +5,10 @@
 # what they read, or stop with a sentence that says why: damage only where the file is cut, and a
 # refusal only with a command that, run as printed, gives what they read. PART `writers` makes the
 # files with every writer at hand, to a file and to a pipe; PART `headers` puts audio behind WAV
-# headers made at random from a fixed seed, and knows what each holds. ZPDSP_RANDOM_HEADERS sets
-# how many (60 by default; a long run takes thousands), and ZPDSP_RANDOM_SEED the seed. PART
-# `large` reads saved pipes above 2 GiB. ZPDSP_KEEP keeps the files, in WORK-PART.
+# headers made at random from a fixed seed, and knows what each holds; PART `large` reads saved
+# pipes above 2 GiB. ZPDSP_RANDOM_HEADERS sets how many headers (60), ZPDSP_RANDOM_SEED their
+# seed (1), and ZPDSP_LONG=1 makes a long run: 3000 headers, and the large files through a pipe
+# too. ZPDSP_KEEP=1 keeps the files, in WORK-PART.
 set -euo pipefail
 decoded_audio=$(realpath "$1")
 work=$2-$3
@@ -520,7 +521,9 @@ header() {
 
 check_headers() {
     make_bases
-    make_headers "${ZPDSP_RANDOM_HEADERS:-60}" "${ZPDSP_RANDOM_SEED:-1}"
+    local count=60
+    [[ -z ${ZPDSP_LONG:-} ]] || count=3000
+    make_headers "${ZPDSP_RANDOM_HEADERS:-$count}" "${ZPDSP_RANDOM_SEED:-1}"
     local file base expect features frames
     while read -r file base expect features frames; do
         while (($(jobs -r | wc -l) >= $(nproc))); do
@@ -534,39 +537,49 @@ check_headers() {
     report
 }
 
+# large NAME PLACEHOLDER TAIL: the saved pipe, with a LIST chunk after the audio where TAIL says,
+# checked in a folder of its own.
+large() {
+    local name=$1 placeholder=$2 tail=$3 frames way ways=(name) status read
+    mkdir "$name.d"
+    cd "$name.d"
+    PLACEHOLDER=$placeholder perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF",
+        $ENV{PLACEHOLDER} + 36, "WAVE", "fmt ", 16, 1, 2, 44100, 4 * 44100, 4, 16, "data",
+        $ENV{PLACEHOLDER})' >"$name"
+    truncate -s $((44 + placeholder)) "$name"
+    printf 'abcd' >>"$name"
+    truncate -s $((44 + placeholder + (1 << 20))) "$name"
+    frames=$(((placeholder + (1 << 20)) / 4))
+    [[ $tail == none ]] || printf 'LIST\4\0\0\0INFO' >>"$name"
+    [[ -z ${ZPDSP_LONG:-} ]] || ways+=(pipe)
+    for way in "${ways[@]}"; do
+        status=0
+        if [[ $way == name ]]; then
+            read=$("$decoded_audio" "$name" /dev/null 2>err | tail -n 1) || status=$?
+        else
+            read=$("$decoded_audio" - /dev/null < <(cat "$name") 2>err | tail -n 1) || status=$?
+        fi
+        ((status == 0 && read == frames)) && [[ ! -s err ]] ||
+            difference "$name by $way: zpdsp reads $read of its $frames frames: $(cat err)"
+    done
+    echo 1 >checked
+}
+
 # Saved pipes longer than 2 GiB, sparse so that they take no room on the disk, whose audio goes on
 # past the placeholder that their writer left: SoX's, where the bytes at the placeholder's end are
 # printable, and GStreamer's, with a LIST chunk at the end. FFmpeg and libsndfile stop at the
 # placeholder, where SoX reads on; each file holds all its audio to the end or to the chunk, and
-# zpdsp must read that by name as through a pipe. Only the frames are compared.
+# zpdsp must read that by name as through a pipe (in a long run). Only the frames are compared.
 check_large() {
-    local name placeholder tail frames way status read
+    local name placeholder tail
     while read -r name placeholder tail; do
-        PLACEHOLDER=$placeholder perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF",
-            $ENV{PLACEHOLDER} + 36, "WAVE", "fmt ", 16, 1, 2, 44100, 4 * 44100, 4, 16, "data",
-            $ENV{PLACEHOLDER})' >"$name"
-        truncate -s $((44 + placeholder)) "$name"
-        printf 'abcd' >>"$name"
-        truncate -s $((44 + placeholder + (1 << 20))) "$name"
-        frames=$(((placeholder + (1 << 20)) / 4))
-        [[ $tail == none ]] || printf 'LIST\4\0\0\0INFO' >>"$name"
-        for way in name pipe; do
-            status=0
-            if [[ $way == name ]]; then
-                read=$("$decoded_audio" "$name" /dev/null 2>err | tail -n 1) || status=$?
-            else
-                read=$("$decoded_audio" - /dev/null < <(cat "$name") 2>err | tail -n 1) || status=$?
-            fi
-            ((status == 0 && read == frames)) && [[ ! -s err ]] ||
-                difference "$name by $way: zpdsp reads $read of its $frames frames: $(cat err)"
-        done
-        checked=$((checked + 1))
+        (large "$name" "$placeholder" "$tail" >"$name.differences") &
     done <<'EOF'
 sox-placeholder.wav 2147479552 none
 gstreamer-placeholder.wav 2147418112 list
 EOF
-    echo "$checked files read, $zpdsp_failures differences"
-    ((zpdsp_failures == 0))
+    wait
+    report
 }
 
 checked=0
