@@ -67,6 +67,8 @@ FingerprintSession* sessionOf(const DspInterfaceHandle* handle, const Pointers*.
 
 using Use = HandleCall::Use;
 
+// The frame of every function on a session. The call covers its lines as well as its work, so a
+// write or an end of write from any of them is refused.
 template <typename Work, typename... Pointers>
 ResultCode onSession(Use use, DspInterfaceHandle* handle, Work work, const Pointers*... pointers) {
     const HandleCall call(handle);
@@ -143,25 +145,34 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
 ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
                                     std::uint64_t size, std::uint64_t timestampUs,
                                     std::uint8_t* outComplete) {
-    return onSession(Use::writes, handle, [&](FingerprintSession* session) {
-        return qelt_fingerprint_write(session, data, size, timestampUs, outComplete);
-    }, outComplete);
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write(session, data, size, timestampUs, outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
                                        std::uint32_t rows, std::uint32_t columns,
                                        std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    return onSession(Use::writes, handle, [&](FingerprintSession* session) {
-        return qelt_fingerprint_write_frames(session, {data, rows, columns}, timestampUs,
-                                             outComplete);
-    }, outComplete);
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write_frames(session, {data, rows, columns}, timestampUs,
+                                                 outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
                                 std::uint8_t* outComplete) {
-    return onSession(Use::writes, handle, [&](FingerprintSession* session) {
-        return qelt_fingerprint_write_data(session, data, size, outComplete);
-    }, outComplete);
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write_data(session, data, size, outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
@@ -174,10 +185,13 @@ ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t
 
 ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
                                       const char** outText) {
-    return onSession(Use::reads, handle, [&](FingerprintSession* session) {
-        return qelt_fingerprint_get_info(
-            session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
-    }, key, outText);
+    return onSession(
+        Use::reads, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_get_info(
+                session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
+        },
+        key, outText);
 }
 
 // The session goes when the call that may be using it returns, as a stream does.

@@ -155,7 +155,8 @@ TEST_F(OtherThreads, AStreamBegunFromAnyLineOfALifecycleCallIsCounted) {
 std::atomic<void*> watched = nullptr;
 
 void stoppingFree(void* memory) {
-    if (void* expected = memory; memory != nullptr && watched.compare_exchange_strong(expected, nullptr)) {
+    if (void* expected = memory;
+        memory != nullptr && watched.compare_exchange_strong(expected, nullptr)) {
         stopped->raise();
         go->wait();
     }

@@ -325,8 +325,8 @@ private:
             }
         };
         if (streamInside_ != nullptr) {
-            expectRefused("write from inside",
-                          zpsdk_dsp_feature_audio_write(streamInside_, pcm.data(), 4096, &complete));
+            expectRefused("write from inside", zpsdk_dsp_feature_audio_write(
+                                                   streamInside_, pcm.data(), 4096, &complete));
             expectRefused("end from inside", zpsdk_dsp_feature_end_of_write(streamInside_));
         }
         if (sessionInside_ != nullptr) {
@@ -442,9 +442,8 @@ private:
             }
             case 13: {
                 const Within within(sessionInside_, any(sessions_));
-                timed("write_pcm", [&] {
-                    return table.write_pcm(sessionInside_, piece, kPiece, 0, &complete);
-                });
+                timed("write_pcm",
+                      [&] { return table.write_pcm(sessionInside_, piece, kPiece, 0, &complete); });
                 break;
             }
             case 14: {

@@ -66,8 +66,9 @@ void reenter() {
     } else {
         const zpsdk_dsp_interface& table = *inside.table;
         inside.answers.push_back(
-            inside.frames ? table.write_frames(inside.session, data.data(), 16, 8, 0, &complete)
-                          : table.write_pcm(inside.session, data.data(), data.size(), 0, &complete));
+            inside.frames
+                ? table.write_frames(inside.session, data.data(), 16, 8, 0, &complete)
+                : table.write_pcm(inside.session, data.data(), data.size(), 0, &complete));
         inside.answers.push_back(table.end_of_write(inside.session, nullptr));
     }
     inside.reacting = false;

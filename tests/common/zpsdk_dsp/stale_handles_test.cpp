@@ -296,10 +296,10 @@ void releaseFromBlock(void* userData, DspInterfaceHandle* session, FingerprintBl
 TEST(ASessionReleasedFromItsOwnBlockCallback, IsFreedOnceTheWriteHasReturned) {
     ASSERT_EQ(zpsdk_dsp_initialize(&own::kManager), ZPSDK_SUCCESS);
     ReleasingFromBlock watcher{own::table};
-    ASSERT_EQ(own::table->create_pcm_session(ZPSDK_DSP_ID_QUOR_Q_3S_MQ, 11025,
-                                             ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, releaseFromBlock,
-                                             &watcher, &watcher.session),
-              ZPSDK_SUCCESS);
+    ASSERT_EQ(
+        own::table->create_pcm_session(ZPSDK_DSP_ID_QUOR_Q_3S_MQ, 11025, ZPSDK_DSP_FORMAT_SIGNED_16,
+                                       1, 0, releaseFromBlock, &watcher, &watcher.session),
+        ZPSDK_SUCCESS);
     releasing = &watcher;
     zpsdk_host_set_allocator(&kWatchingTheSession);
     const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), 11025));
