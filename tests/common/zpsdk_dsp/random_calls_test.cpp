@@ -1,9 +1,9 @@
 // Every export and every function of the kept table, at random on 4 to 16 threads, and again from
 // every kind of log line that any of them writes: forced shutdowns on several threads at once,
-// streams and sessions released from their own callbacks, and an allocator that fails now and
-// then. What must hold whatever happens: only documented codes, no call that takes a second, a
-// stream that nothing disturbed gives what it gives on one thread, and nothing succeeds on a
-// module that is down.
+// streams and sessions released, written to and ended from their own callbacks, and an allocator
+// that fails now and then. What must hold whatever happens: only documented codes, no call that
+// takes a second, a stream that nothing disturbed gives what it gives on one thread, and nothing
+// succeeds on a module that is down.
 //
 // ZPSDK_RANDOM_CALLS_SECONDS runs rounds for that long instead of the few of the suite.
 #include <gtest/gtest.h>

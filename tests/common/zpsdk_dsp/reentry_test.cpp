@@ -50,13 +50,17 @@ struct Inside {
 };
 
 Inside inside;
-std::vector<std::uint32_t> categories;  // of the lines that were answered, in every case
 
-void reenter() {
+// Where the calls came from, in every case: the category of a line, or a block callback.
+constexpr std::uint32_t kFromBlock = 0;
+std::vector<std::uint32_t> reentriesFrom;
+
+void reenter(std::uint32_t from) {
     if (inside.reacting || (inside.stream == nullptr && inside.session == nullptr)) {
         return;
     }
     inside.reacting = true;
+    reentriesFrom.push_back(from);
     const std::vector<unsigned char> data(4096, 0x55);
     std::uint8_t complete = 0;
     if (inside.stream != nullptr) {
@@ -76,16 +80,13 @@ void reenter() {
 
 void reenterFromLine(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t category,
                      zpsdk_result /*code*/, const char* /*format*/, ...) {
-    if (!inside.reacting && (inside.stream != nullptr || inside.session != nullptr)) {
-        categories.push_back(category);
-    }
-    reenter();
+    reenter(category);
 }
 
 void reenterFromBlock(void* /*userData*/, DspInterfaceHandle* /*session*/,
                       FingerprintBlock* block) {
     inside.table->free_block(block);
-    reenter();
+    reenter(kFromBlock);
 }
 
 class Reentering : public testing::Test {
@@ -93,7 +94,7 @@ protected:
     Reentering() {
         inside = Inside{module.table};
         allocations = 0;
-        categories.clear();
+        reentriesFrom.clear();
         std::ranges::fill(zpsdk_manager_log_flags,
                           ZPSDK_LOG_ERROR | ZPSDK_LOG_INFO | ZPSDK_LOG_TRACE);
         zpsdk_manager_log_callback = reenterFromLine;
@@ -111,7 +112,6 @@ protected:
         EXPECT_THAT(inside.answers, testing::Each(refusal));
     }
 
-    // Nothing is on the host's allocator when the next test sets another.
     test::RunningModule module;
     const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), kRate));
 };
@@ -124,6 +124,7 @@ TEST_F(Reentering, AWriteOrEndOfAStreamFromInsideItsOwnCallIsRefused) {
         SCOPED_TRACE(algorithm);
         inside = Inside{module.table};
         DspFeatureHandle* stream = nullptr;
+        // A begin that lacked memory is tried again.
         for (int attempt = 0; attempt < 50 && stream == nullptr; ++attempt) {
             zpsdk_dsp_feature_audio_begin(module.user, algorithm, kRate, 16, 1, &stream);
         }
@@ -139,7 +140,7 @@ TEST_F(Reentering, AWriteOrEndOfAStreamFromInsideItsOwnCallIsRefused) {
         inside.stream = nullptr;
         expectEveryReentryRefused(ZPSDK_DSP_INVALID_STATE);
     }
-    EXPECT_THAT(categories, testing::IsSupersetOf({ZPSDK_LOG_ERROR, ZPSDK_LOG_TRACE}));
+    EXPECT_THAT(reentriesFrom, testing::IsSupersetOf({ZPSDK_LOG_ERROR, ZPSDK_LOG_TRACE}));
 }
 
 // The PCM sessions of every algorithm that takes PCM, the classifier's among them, and the frame
@@ -167,6 +168,7 @@ TEST_F(Reentering, AWriteOrEndOfASessionFromInsideItsOwnCallIsRefused) {
         SCOPED_TRACE(testing::Message() << "id " << id << (framed ? " frames" : " PCM"));
         inside = Inside{module.table};
         DspInterfaceHandle* session = nullptr;
+        // An opening that lacked memory is tried again.
         for (int attempt = 0; attempt < 50 && session == nullptr; ++attempt) {
             if (framed) {
                 table.create_frame_session(id, ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, reenterFromBlock,
@@ -199,7 +201,7 @@ TEST_F(Reentering, AWriteOrEndOfASessionFromInsideItsOwnCallIsRefused) {
         inside.session = nullptr;
         expectEveryReentryRefused(ZPSDK_FP_INVALID_STATE);
     }
-    EXPECT_THAT(categories, testing::Contains(ZPSDK_LOG_ERROR));
+    EXPECT_THAT(reentriesFrom, testing::IsSupersetOf({ZPSDK_LOG_ERROR, kFromBlock}));
 }
 
 }  // namespace
