@@ -27,11 +27,13 @@ need_packages() {
 
 # configure PRESET
 configure() {
-    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, and GNU time measures its memory.
+    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, with the other writers that it
+    # reads, and GNU time measures its memory.
     need_packages g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev \
         libopusfile-dev libmpg123-dev libsndfile1-dev libgtest-dev libgmock-dev libbenchmark-dev \
         locales sox lame opus-tools flac time vorbis-tools mpg123 ffmpeg alsa-utils \
-        espeak-ng
+        espeak-ng gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+        sndfile-programs libsox-fmt-mp3
     [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
 } >&2 </dev/null
 
