@@ -37,7 +37,7 @@ constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 constexpr std::int64_t kMostTrailingZeros = kFourGiB - 1;
 
 // Through a pipe, the chunks after the data are looked at as far as this, in memory.
-constexpr std::int64_t kMostBytesAhead = std::int64_t{16} << 20;
+constexpr std::size_t kMostBytesAhead = std::size_t{16} << 20;
 
 // An ID3v1 tag, which some taggers append to any file.
 constexpr std::int64_t kId3v1Bytes = 128;
@@ -83,7 +83,7 @@ struct Format {
 
 // How a file's header lays out its numbers: RIFF least significant byte first, RIFX, as SoX writes
 // with -B, most significant first, samples included.
-struct Layout {
+struct ByteOrder {
     bool bigEndian = false;
 
     [[nodiscard]] std::uint32_t number(std::span<const unsigned char> bytes) const {
@@ -125,7 +125,7 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::int64_t size) {
 // pipe as far as kMostBytesAhead.
 class Ahead {
 public:
-    Ahead(Input& input, Layout layout) : input_(input), layout_(layout) {}
+    Ahead(Input& input, ByteOrder order) : input_(input), order_(order) {}
 
     // Whether the data of that stated size, which are left to be read, is followed by what ends
     // it: the end, a chain of chunks whose sizes fit and that reaches the end, an ID3v1 tag, or
@@ -146,8 +146,9 @@ private:
         if (const auto file = input_.size()) {
             return offset <= *file - input_.position();
         }
-        return offset <= kMostBytesAhead && input_.peek(static_cast<std::size_t>(offset)).size() ==
-                                                static_cast<std::size_t>(offset);
+        return offset <= static_cast<std::int64_t>(kMostBytesAhead) &&
+               input_.peek(static_cast<std::size_t>(offset)).size() ==
+                   static_cast<std::size_t>(offset);
     }
     bool endsHere(std::int64_t offset) { return holds(offset) && !holds(offset + 1); }
 
@@ -179,7 +180,7 @@ private:
             if (header.size() < 8 || !std::all_of(header.begin(), header.begin() + 4, printable)) {
                 return false;
             }
-            const std::uint32_t size = layout_.number(header.last(4));
+            const std::uint32_t size = order_.number(header.last(4));
             offset += 8 + std::int64_t{size};
             if (!holds(offset)) {
                 return false;
@@ -206,10 +207,17 @@ private:
             }
             return true;
         }
-        const auto ahead = input_.peek(static_cast<std::size_t>(kMostBytesAhead) + 1);
-        return static_cast<std::int64_t>(ahead.size()) <= kMostBytesAhead &&
-               static_cast<std::int64_t>(ahead.size()) >= offset &&
-               allZero(ahead.subspan(static_cast<std::size_t>(offset)));
+        // Through a pipe, looked at in growing pieces, as the first byte that is not zero tells.
+        for (auto size = static_cast<std::size_t>(offset) + kPiece;; size *= 2) {
+            const auto ahead = input_.peek(std::min(size, kMostBytesAhead + 1));
+            if (ahead.size() < static_cast<std::size_t>(offset) ||
+                !allZero(ahead.subspan(static_cast<std::size_t>(offset)))) {
+                return false;
+            }
+            if (ahead.size() < size) {
+                return ahead.size() <= kMostBytesAhead;
+            }
+        }
     }
 
     // Through a pipe, whether zeros run from `offset` to the end, fewer than kMostTrailingZeros:
@@ -236,7 +244,7 @@ private:
     }
 
     Input& input_;
-    Layout layout_;
+    ByteOrder order_;
     std::vector<unsigned char> bytes_;  // read by name
 };
 
@@ -254,21 +262,21 @@ std::string plural(std::uint32_t count, std::string_view unit) {
 // in 16 or 20 in 24, or 24-bit integers in the low bytes of 32-bit slots, as ALSA's S24_LE is
 // recorded; not compressed. The block that a header gives says nothing more, as the other readers
 // take it. A header of integers or floating point that no audio fits throws.
-std::optional<Format> readFormat(std::span<const unsigned char> chunk, Layout layout) {
+std::optional<Format> readFormat(std::span<const unsigned char> chunk, ByteOrder order) {
     if (chunk.size() < kPlainFormatBytes) {
         return std::nullopt;
     }
-    auto tag = static_cast<std::uint16_t>(layout.number(chunk.first(2)));
+    auto tag = static_cast<std::uint16_t>(order.number(chunk.first(2)));
     if (tag == kExtensibleTag && chunk.size() >= kExtensibleFormatBytes) {
-        tag = static_cast<std::uint16_t>(layout.number(chunk.subspan(kSubformatOffset, 2)));
+        tag = static_cast<std::uint16_t>(order.number(chunk.subspan(kSubformatOffset, 2)));
     }
     if (tag != kIntegerTag && tag != kFloatTag) {
         return std::nullopt;
     }
-    const std::uint32_t channels = layout.number(chunk.subspan(2, 2));
-    const std::uint32_t rate = layout.number(chunk.subspan(4, 4));
-    const std::uint32_t blockBytes = layout.number(chunk.subspan(12, 2));
-    const std::uint32_t bits = layout.number(chunk.subspan(14, 2));
+    const std::uint32_t channels = order.number(chunk.subspan(2, 2));
+    const std::uint32_t rate = order.number(chunk.subspan(4, 4));
+    const std::uint32_t blockBytes = order.number(chunk.subspan(12, 2));
+    const std::uint32_t bits = order.number(chunk.subspan(14, 2));
     const bool integers = tag == kIntegerTag;
     if (channels == 0) {
         failHeader("0 channels");
@@ -321,8 +329,8 @@ float toFloat(Encoding encoding, const unsigned char* bytes) {
 
 class WaveDecoder final : public Decoder {
 public:
-    WaveDecoder(Input& input, const Format& format, Layout layout, DataSize size)
-        : input_(input), format_(format), layout_(layout), size_(size) {
+    WaveDecoder(Input& input, const Format& format, ByteOrder order, DataSize size)
+        : input_(input), format_(format), order_(order), size_(size) {
         if (size.bytes) {
             declaredFrames_ = *size.bytes / static_cast<std::int64_t>(frameBytes());
         }
@@ -342,7 +350,7 @@ public:
         if (declaredFrames_ && framesRead_ == *declaredFrames_) {
             // Past a placeholder, zeros are more audio, of silence.
             if (ended_ ||
-                Ahead(input_, layout_).endsData(*size_.bytes, frameBytes, !size_.placeholder)) {
+                Ahead(input_, order_).endsData(*size_.bytes, frameBytes, !size_.placeholder)) {
                 ended_ = true;
                 return 0;
             }
@@ -374,7 +382,7 @@ public:
         const std::size_t whole = held_ / frameBytes;
         for (std::size_t index = 0; index < whole * format_.channels; ++index) {
             unsigned char* sample = &bytes_[index * format_.sampleBytes];
-            if (layout_.bigEndian) {
+            if (order_.bigEndian) {
                 std::reverse(sample, sample + format_.sampleBytes);
             }
             samples[index] = toSample(toFloat(format_.encoding, sample));
@@ -394,7 +402,7 @@ private:
 
     Input& input_;
     Format format_;
-    Layout layout_;
+    ByteOrder order_;
     DataSize size_;
     Failure failure_ = Failure::none;
     std::optional<std::int64_t> declaredFrames_;
@@ -418,7 +426,7 @@ std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned c
 // How a header that beginsWave() keeps its numbers, and whether the data's size is in a "ds64"
 // chunk, as RF64 and BW64 keep it.
 struct Header {
-    Layout layout;
+    ByteOrder order;
     bool wide;
 };
 
@@ -436,7 +444,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
     if (!header) {
         return nullptr;
     }
-    const Layout layout = header->layout;
+    const ByteOrder order = header->order;
     const std::int64_t start = input.position();
     input.skip(12);
     std::optional<Format> format;
@@ -452,7 +460,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             return nullptr;
         }
         input.read(chunk);
-        const std::uint32_t size = layout.number(std::span(chunk).last(4));
+        const std::uint32_t size = order.number(std::span(chunk).last(4));
         if (begins(chunk, "data")) {
             // RF64's size of 0 is unsaid, as FFmpeg leaves it through a pipe.
             const bool wide = header->wide && size == kSizeInDs64 && wideDataBytes;
@@ -462,9 +470,9 @@ std::unique_ptr<Decoder> openWave(Input& input) {
                 wide ? stated == 0 : isPlaceholder(stated),
                 static_cast<std::uint32_t>(std::min<std::int64_t>(stated, kSizeInDs64))};
             if (format) {
-                return std::make_unique<WaveDecoder>(input, *format, layout, data);
+                return std::make_unique<WaveDecoder>(input, *format, order, data);
             }
-            if (!compressed.empty() && layout.bigEndian) {
+            if (!compressed.empty() && order.bigEndian) {
                 throw Unsupported(
                     "is a big-endian WAV of a compressed encoding, which zpdsp "
                     "doesn't read; convert it with: " +
@@ -480,7 +488,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
         }
         if (begins(chunk, "fmt ") && size <= kMaxFormatBytes) {
             const auto bytes = input.peek(size);
-            format = readFormat(bytes, layout);
+            format = readFormat(bytes, order);
             if (!format && bytes.size() >= kPlainFormatBytes) {
                 compressed.assign(bytes.begin(), bytes.end());
             } else if (!format) {
@@ -489,7 +497,7 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             }
         }
         if (begins(chunk, "fact") && size >= 4) {
-            factFrames = layout.number(input.peek(4));
+            factFrames = order.number(input.peek(4));
         }
         input.skip(static_cast<std::size_t>(std::min<std::int64_t>(
             std::int64_t{size} + size % 2, kMostHeaderBytes - (input.position() - start))));
