@@ -33,7 +33,7 @@ configure() {
         libopusfile-dev libmpg123-dev libsndfile1-dev libgtest-dev libgmock-dev libbenchmark-dev \
         locales sox lame opus-tools flac time vorbis-tools mpg123 ffmpeg alsa-utils \
         espeak-ng gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-        sndfile-programs mpv vlc-bin vlc-plugin-base
+        sndfile-programs libsox-fmt-mp3 mpv vlc-bin vlc-plugin-base
     [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
 } >&2 </dev/null
 

@@ -101,8 +101,9 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
     bool cut = tagged && head.empty();
     conversions_ = &kBySox;
     try {
-        if (begins(head, "RIFF")) {
+        if (beginsWave(head)) {
             known = head.size() == kRiffHeaderBytes && begins(head.subspan(8), "WAVE");
+            cut = cut || head.size() < kRiffHeaderBytes;
             decoder = openWave(*input_);
         } else if (begins(head, "fLaC")) {
             decoder = openFlac(*input_);

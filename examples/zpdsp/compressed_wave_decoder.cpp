@@ -197,6 +197,15 @@ public:
           layout_(layout),
           factFrames_(factFrames),
           dataLeft_(dataBytes) {
+        // A fact count may leave out the padding of the last block, and no more: one that leaves
+        // out more than a block, as libsndfile's of stereo IMA ADPCM counts half the frames, is not
+        // the length, and the data is read, as the other readers read it.
+        if (dataBytes && factFrames &&
+            std::int64_t{*dataBytes / layout.blockBytes} * layout.blockFrames - *factFrames >
+                layout.blockFrames) {
+            factFrames_.reset();
+            factFrames.reset();
+        }
         if (factFrames.value_or(0) > 0) {
             lastFrame_ = *factFrames;
             declaredFrames_ = lastFrame_;

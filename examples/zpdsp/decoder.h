@@ -108,6 +108,9 @@ std::unique_ptr<Decoder> opened(Arguments&&... arguments) {
     return decoder;
 }
 
+// Whether the bytes begin as a WAV's header does: RIFF, its big-endian RIFX, or RF64 and BW64,
+// which hold data above 4 GiB.
+bool beginsWave(std::span<const unsigned char> bytes);
 // Each reads from the input, which outlives it, and gives null for an input that is not in its
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
 std::unique_ptr<Decoder> openWave(Input& input);

@@ -18,8 +18,28 @@ Input::Input(int descriptor) : descriptor_(descriptor) {
     struct stat status {};
     if (const off_t start = lseek(descriptor, 0, SEEK_CUR);
         start >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        start_ = start;
         size_ = status.st_size - start;
     }
+}
+
+std::size_t Input::readAt(std::int64_t offset, std::span<unsigned char> bytes) const {
+    if (!size_ || offset < position_ || offset >= *size_) {
+        return 0;
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t more = pread(descriptor_, bytes.data() + got, bytes.size() - got,
+                                   static_cast<off_t>(start_ + offset) + static_cast<off_t>(got));
+        if (more < 0 && errno == EINTR) {
+            continue;
+        }
+        if (more <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(more);
+    }
+    return got;
 }
 
 bool Input::fetch() {

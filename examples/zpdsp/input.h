@@ -32,6 +32,10 @@ public:
     // The bytes of a file from where the input starts; none for a pipe, a socket or a device.
     [[nodiscard]] std::optional<std::int64_t> size() const { return size_; }
 
+    // Of a file, the bytes at `offset` from where the input starts, which are left to be read: as
+    // many as fit in `bytes` before the end. None for a pipe, which can't be looked ahead of far.
+    std::size_t readAt(std::int64_t offset, std::span<unsigned char> bytes) const;
+
     // Whether the end was an error of the system's, which errno then gives.
     [[nodiscard]] bool failed() const { return error_ != 0; }
     [[nodiscard]] int error() const { return error_; }
@@ -44,6 +48,7 @@ private:
     std::vector<unsigned char> ahead_;  // read from the descriptor, not yet by the decoder
     std::size_t next_ = 0;              // in `ahead_`
     std::int64_t position_ = 0;
+    std::int64_t start_ = 0;  // in the file
     std::optional<std::int64_t> size_;
     bool ended_ = false;
     int error_ = 0;
@@ -59,6 +64,15 @@ inline std::uint32_t littleEndian(std::span<const unsigned char> bytes) {
     std::uint32_t value = 0;
     for (std::size_t index = bytes.size(); index-- > 0;) {
         value = value << 8 | bytes[index];
+    }
+    return value;
+}
+
+// Of up to four bytes, the most significant first.
+inline std::uint32_t bigEndian(std::span<const unsigned char> bytes) {
+    std::uint32_t value = 0;
+    for (const unsigned char byte : bytes) {
+        value = value << 8 | byte;
     }
     return value;
 }

@@ -444,7 +444,8 @@ EOF
         print $containers pack("a4Va4a4VvvVVvvvvVa16a4V", "RIFF", 60 + length $high, "WAVE",
             "fmt ", 40, 0xfffe, $c, 44100, 44100 * 4 * $c, 4 * $c, 32, 22, 24, 0,
             "\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", "data", length $high), $high'
-    # Headers of integer samples that no audio fits: a field at its offset in song.wav's.
+    # Headers of integer samples with a field at its offset in song.wav's changed: no audio fits
+    # some; the block, which the other readers pass over, and 12 bits in 16-bit samples are read.
     while read -r name offset value; do
         OFFSET=$offset VALUE=$value perl -0777 -pe 'substr($_, 12, 8) eq "fmt \x10\0\0\0" or
                 die "song.wav has no plain format at 12\n";
@@ -517,6 +518,66 @@ EOF
     for file in song.wav song.flac song.ogg song.opus song.mp3; do
         id3_footer "$file" >"footer-$file"
     done
+}
+
+# What other writers put in a WAV, and the edges of what the WAV reader takes: the placeholder
+# window, the zeros and the chunks after the data, and the chunks before it.
+make_wave() {
+    # GStreamer's wavenc to a pipe leaves its placeholder 0x7fff0000 and appends a LIST chunk; a
+    # recording stopped without its end has the same header and no chunk after. At the end the
+    # pipe fails the seek back to the header, and the pipeline with it.
+    { gst-launch-1.0 -q filesrc location=song.wav ! wavparse ! audioconvert ! wavenc ! \
+        fdsink fd=1 2>/dev/null || true; } | cat >gst-pipe.wav
+    [[ $(od -An -tx1 -j 40 -N 4 gst-pipe.wav) == ' 00 00 ff 7f' && $(tail -c 12 gst-pipe.wav | head -c 4) == LIST ]] ||
+        fail "GStreamer's wavenc gave no placeholder or no LIST chunk"
+    head -c "$(stat -L -c %s song.wav)" gst-pipe.wav >gst-stopped.wav
+    # libsndfile's stereo IMA ADPCM, whose fact chunk counts half the frames, and SoX's decoding.
+    sndfile-convert -ima-adpcm song.wav sndfile-ima.wav
+    sox -R sndfile-ima.wav -b 16 sndfile-ima-decoded.wav
+    # Big-endian, beside the same samples little-endian; and compressed, which zpdsp refuses.
+    sox -R song.wav -b 8 song-8.wav
+    sox -R song.wav -e float -b 32 song-f32.wav
+    for file in song.wav song-8.wav song-24.wav song-f32.wav; do
+        sox -R "$file" -B "rifx-$file"
+    done
+    sox -R song.wav -B -e ima-adpcm rifx-ima.wav
+    # RF64, whose sizes FFmpeg leaves at 0 through a pipe.
+    ffmpeg -v error -i song.wav -rf64 always -f wav - < <(:) | cat >rf64-pipe.wav
+    ffmpeg -v error -i song.wav -rf64 always rf64.wav < <(:)
+    # 20 valid bits in 24-bit samples, as bits-12.wav has 12 in 16.
+    perl -0777 -pe 'substr($_, 34, 2) eq "\x18\0" or die "song-24.wav has no 24 bits at 34\n";
+        substr($_, 34, 2) = pack("v", 20)' song-24.wav >bits-20.wav
+    # SoX to a pipe from an MP3 states its estimate of the length, longer than the audio.
+    sox -R song.mp3 -t wav - 2>/dev/null | cat >sox-mp3.wav
+    # The edges of the placeholder window, just inside and just outside, in files that hold less.
+    local name size
+    while read -r name size; do
+        stated song.wav "$size" >"$name.wav"
+    done <<EOF
+inside-low-2g $((2 ** 31 - 72 * 1024))
+outside-low-2g $((2 ** 31 - 72 * 1024 - 1))
+inside-high-2g $((2 ** 31 + 8 * 1024))
+outside-high-2g $((2 ** 31 + 8 * 1024 + 1))
+inside-low-4g $((2 ** 32 - 72 * 1024))
+outside-low-4g $((2 ** 32 - 72 * 1024 - 1))
+EOF
+    # After the data: more zeros than a block of 64 KiB; a chunk that fits to the end, one that
+    # goes 1 byte past it, and one followed by bytes that begin no chunk.
+    { cat song.wav && head -c 65537 /dev/zero; } >many-zeros.wav
+    { cat song.wav && printf 'LIST\6\0\0\0INFO\0\0'; } >chunk-fits.wav
+    { cat song.wav && printf 'LIST\7\0\0\0INFO\0\0'; } >chunk-past.wav
+    { cat song.wav && printf 'LIST\4\0\0\0INFO' && head -c 100 song.raw; } >chunk-then-audio.wav
+    # The chunks in front of the data reach up to 64 MiB: a data chunk that begins 2 bytes before,
+    # and one that begins there. Sparse, as they are mostly the zeros of a JUNK chunk.
+    local junk
+    for junk in $((64 * 1024 * 1024 - 46)) $((64 * 1024 * 1024 - 44)); do
+        JUNK=$junk perl -0777 -ne 'substr($_, 36, 4) eq "data" or die "no data chunk at 36\n";
+            print substr($_, 0, 36), "JUNK", pack("V", $ENV{JUNK})' song.wav >"junk-$junk.wav"
+        truncate -s $((44 + junk)) "junk-$junk.wav"
+        tail -c +37 song.wav >>"junk-$junk.wav"
+    done
+    mv "junk-$((64 * 1024 * 1024 - 46)).wav" headers-inside.wav
+    mv "junk-$((64 * 1024 * 1024 - 44)).wav" headers-outside.wav
 }
 
 check_algorithms() {
@@ -897,7 +958,7 @@ cut-size-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 cut-fact-zero-ima.wav NAME is damaged: read 10\.0 s of 30\.0 s\.$
 arecord.wav whole
 large-cut.wav NAME is damaged: read 30\.0 s of 13695\.7 s\.$
-large-cut-ima.wav NAME is damaged: read 8\.1 s\.$
+large-cut-ima.wav NAME is damaged: read 8\.1 s of 330956\.8 s\.$
 odd-chunk.wav whole
 zeros.wav whole
 id3v1.wav whole
@@ -914,11 +975,11 @@ slots-24.wav whole
 containers-24.wav whole
 no-channels.wav NAME can't be read as WAV: its header gives 0 channels\.$
 no-rate.wav NAME can't be read as WAV: its header gives a rate of 0 Hz\.$
-no-block.wav NAME can't be read as WAV: its header gives blocks of 0 bytes for 2 channels of 16 bits\.$
-wide-block.wav NAME can't be read as WAV: its header gives blocks of 6 bytes for 2 channels of 16 bits\.$
+no-block.wav whole
+wide-block.wav whole
 no-bits.wav NAME can't be read as WAV: its header gives integer samples of 0 bits\.$
-bits-12.wav NAME can't be read as WAV: its header gives integer samples of 12 bits\.$
-riff-only.wav $refused
+bits-12.wav whole
+riff-only.wav NAME is damaged: read 0\.0 s\.$
 header-cut.wav NAME is damaged: read 0\.0 s\.$
 frame-cut.wav NAME is damaged: read 30\.0 s\.$
 block-cut-ima.wav NAME is damaged: read 30\.0 s\.$
@@ -946,6 +1007,63 @@ EOF
     "$zpdsp" NanoQUOR-Q song-24.wav >packed
     for file in slots-24.wav containers-24.wav; do
         "$zpdsp" NanoQUOR-Q "$file" | cmp -s - packed || fail "$file differs from song-24.wav"
+    done
+}
+
+# The rows of make_wave, and the samples that each file read gives.
+check_wave() {
+    local past_2g='[0-9]*\.[0-9]'
+    check_rows <<EOF
+gst-pipe.wav whole
+gst-stopped.wav whole
+sndfile-ima.wav whole
+rifx-song.wav whole
+rifx-song-8.wav whole
+rifx-song-24.wav whole
+rifx-song-f32.wav whole
+rifx-ima.wav NAME is a big-endian WAV of a compressed encoding, which zpdsp doesn't read; convert it with: sox -R IN -b 16 -e signed-integer OUT\.wav$
+rf64-pipe.wav whole
+rf64.wav whole
+bits-20.wav whole
+sox-mp3.wav NAME is damaged: read 30\.0 s of 30\.1 s\.$
+inside-low-2g.wav whole
+outside-low-2g.wav NAME is damaged: read 30\.0 s of $past_2g s\.$
+inside-high-2g.wav whole
+outside-high-2g.wav NAME is damaged: read 30\.0 s of $past_2g s\.$
+inside-low-4g.wav whole
+outside-low-4g.wav NAME is damaged: read 30\.0 s of $past_2g s\.$
+many-zeros.wav whole
+chunk-fits.wav whole
+headers-inside.wav whole
+headers-outside.wav $refused
+EOF
+    local same
+    while read -r file same; do
+        "$zpdsp" NanoQUOR-Q "$file" | cmp -s - <("$zpdsp" NanoQUOR-Q "$same") ||
+            fail "$file gives other samples than $same"
+    done <<'EOF'
+gst-stopped.wav song.wav
+sndfile-ima.wav sndfile-ima-decoded.wav
+rifx-song.wav song.wav
+rifx-song-8.wav song-8.wav
+rifx-song-24.wav song-24.wav
+rifx-song-f32.wav song-f32.wav
+rf64-pipe.wav song.wav
+rf64.wav song.wav
+bits-12.wav song.wav
+no-block.wav song.wav
+wide-block.wav song.wav
+bits-20.wav song-24.wav
+many-zeros.wav song.wav
+chunk-fits.wav song.wav
+headers-inside.wav song.wav
+EOF
+    # A chunk after the data whose size goes past the end, or that bytes of no chunk follow, is
+    # audio that runs on.
+    local runs_on='goes on past the 30\.0 s that its WAV header gives'
+    for file in chunk-past.wav chunk-then-audio.wav; do
+        refuses "^zpdsp: $file $runs_on, with bytes that begin no chunk\.$" NanoQUOR-Q "$file"
+        refuses "^zpdsp: standard input $runs_on, as a WAV above 4 GiB does" NanoQUOR-Q - < <(cat "$file")
     done
 }
 
@@ -1105,6 +1223,59 @@ check_captured() {
         Tessimo-Q captured.wav
     refuses '^zpdsp: Tessimo-Q has no result for standard input: .* in the 3259\.63 s read\.$' \
         Tessimo-Q - < <(cat captured.wav)
+}
+
+# A capture of SoX's through a pipe, longer than its placeholder 0x7ffff000, sparse as in
+# check_wrapped, whose audio past that size begins with the name of a chunk and a size that goes
+# past the end: by name as through a pipe, all of it is read. And a WAV above 4 GiB whose sizes
+# wrapped, of 24-bit mono, whose odd size a pad byte follows: by name all of it is read, as it is
+# without the pad; with a byte more, the size tells no wrap, and the audio runs on.
+check_beyond() {
+    perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF", 0x7ffff000 + 36, "WAVE", "fmt ", 16, 3, 2,
+        44100, 16 * 44100, 16, 64, "data", 0x7ffff000)' >captured.wav
+    truncate -s $((44 + 2300000000)) captured.wav
+    printf 'LIST\0\0\0\1' | dd of=captured.wav bs=1 seek=$((44 + 0x7ffff000)) conv=notrunc status=none
+    refuses '^zpdsp: Tessimo-Q has no result for captured.wav: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q captured.wav
+    refuses '^zpdsp: Tessimo-Q has no result for standard input: .* in the 3259\.63 s read\.$' \
+        Tessimo-Q - < <(cat captured.wav)
+    local data=$((2 ** 32 + 5)) extra seconds
+    while read -r extra seconds; do
+        DATA=$data perl -e 'my $data = $ENV{DATA};
+            print pack("a4Va4a4VvvVVvva4V", "RIFF", (37 + $data) % 2**32, "WAVE", "fmt ", 16, 1,
+                1, 44100, 3 * 44100, 3, 24, "data", $data % 2**32)' >wrapped.wav
+        truncate -s $((44 + data + extra)) wrapped.wav
+        if [[ $seconds == runs-on ]]; then
+            refuses '^zpdsp: wrapped.wav goes on past the 0\.0 s that its WAV header gives, with bytes that begin no chunk\.$' \
+                Tessimo-Q wrapped.wav
+        else
+            refuses "^zpdsp: Tessimo-Q has no result for wrapped.wav: .* in the $seconds s read\.$" \
+                Tessimo-Q wrapped.wav
+        fi
+    done <<'EOF'
+1 32463.84
+2 runs-on
+EOF
+}
+
+# Zeros after a WAV's data end it where they are fewer than 4 GiB, which the audio of a WAV whose
+# size wrapped goes on past its stated size: through a pipe more are refused, and by name they are
+# read as the wrap's silence. Sparse, as in check_wrapped.
+check_trailing() {
+    sox -R -n -r 44100 -c 2 -b 16 noise.wav synth 5 pinknoise
+    sox -R -n -r 44100 -c 2 -b 16 quiet.wav trim 0 5
+    local below=$((2 ** 32 - 1)) wrap=$((2 ** 32))
+    cp noise.wav zeros-below.wav
+    truncate -s $(($(stat -c %s noise.wav) + below)) zeros-below.wav
+    cp quiet.wav zeros-wrap.wav
+    truncate -s $(($(stat -c %s quiet.wav) + wrap)) zeros-wrap.wav
+    prints . NanoQUOR-Q zeros-below.wav
+    cat zeros-below.wav | "$zpdsp" NanoQUOR-Q - | cmp - out ||
+        fail "zeros-below.wav through a pipe differs from the file by name"
+    refuses '^zpdsp: standard input goes on past the 5\.0 s that its WAV header gives, as a WAV above 4 GiB does, whose sizes wrap; give zpdsp the file by name\.$' \
+        NanoQUOR-Q - < <(cat zeros-wrap.wav)
+    refuses '^zpdsp: Tessimo-Q has no result for zeros-wrap.wav: .* in the 24352\.88 s read\.$' \
+        Tessimo-Q zeros-wrap.wav
 }
 
 # Opus as joined files of a minute, sixty of them (measured_minutes), which its encoder makes in a
@@ -1322,6 +1493,7 @@ if [[ $part == make ]]; then
     cd "$audio"
     make_audio
     make_mpeg_ogg_audio
+    make_wave
     # A part that wrote over one of them would fail.
     chmod a-w ./*
 else
@@ -1331,7 +1503,7 @@ else
     mkdir -p "$work"
     cd "$work"
     trap 'rm -r "$work"' EXIT
-    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured|containers) ]]; then
+    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured|beyond|trailing|containers) ]]; then
         [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
         ln -s "$audio"/* .
     fi

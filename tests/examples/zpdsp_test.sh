@@ -174,6 +174,14 @@ ffmpeg -v error -i noise6c48k.wav -c:a libopus -mapping_family 255 unlaid6c.opus
 ffmpeg -v error -i noise48k.wav -c:a libmp3lame -f wav mpeg.wav < <(:)
 ffmpeg -v error -i noise48k.wav -c:a aac noise.m4a < <(:)
 ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma < <(:)
+# Big-endian WAV, which SoX reads right, compressed or at a rate that Chroma refuses; and a WAV
+# whose data comes after more than 64 MiB of chunks, sparse.
+sox -R noise48k.wav -B rifx48k.wav
+sox -R noise48k.wav -B -e ima-adpcm rifx-ima.wav
+perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF", 0, "WAVE", "fmt ", 16, 1, 1, 48000, 96000, 2, 16,
+    "JUNK", 64 * 1024 * 1024)' >far-data.wav
+truncate -s $((44 + 64 * 1024 * 1024)) far-data.wav
+sox -R noise48k.wav -c 1 -t wav - | tail -c +37 >>far-data.wav
 while read -r name file seconds; do
     ! "$zpdsp" "$name" "$file" >out 2>err || fail "zpdsp $name $file succeeded"
     command=$(sed -E 's/.* with: (.*OUT\.wav( IN)?)( \(result .*)?$/\1/' err)
@@ -212,6 +220,9 @@ Chroma unlaid.opus 3.0
 Chroma unlaid6c.opus 3.0
 QUOR-R noise.m4a 3.0
 QUOR-R noise.wma 3.0
+Chroma rifx48k.wav 3.0
+QUOR-R rifx-ima.wav 3.0
+QUOR-R far-data.wav 3.0
 EOF
 
 # The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
