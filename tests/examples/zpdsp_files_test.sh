@@ -1340,7 +1340,9 @@ make_mpeg_ogg_audio() {
     done
     # Each MPEG version (3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5) and layer, at every bitrate
     # of its table in turn, with padding and without, in silent frames: four rounds of them, and of
-    # layer I, whose frames are shortest, as many as last as long at MPEG-2.5's rate.
+    # layer I, whose frames are shortest, as many as last as long at MPEG-2.5's rate. Zeros in the
+    # 22 bytes after the header, all that the shortest frame holds, allocate no bits, and the rest,
+    # which no frame reads, is not zeros, which the walk through the frames would pass over.
     for version in 3 2 0; do
         for layer in 1 2 3; do
             VERSION=$version LAYER=$layer perl -e 'my ($version, $layer) = @ENV{qw(VERSION LAYER)};
@@ -1358,8 +1360,10 @@ make_mpeg_ogg_audio() {
                             int(($layer == 3 && $version != 3 ? 72 : 144) * $bitrate / $rate) +
                             $padding;
                         print pack("C4", 0xff, 0xe1 | $version << 3 | (4 - $layer) << 1,
-                            $index << 4 | $padding << 1, 0xc0), "\0" x ($bytes - 4);
+                            $index << 4 | $padding << 1, 0xc0), "\0" x 22, "U" x ($bytes - 26);
                     } } }' >"table-$version-$layer.mp3"
+            # A capture that begins inside the first frame is read from the second.
+            tail -c +2 "table-$version-$layer.mp3" >"capture-table-$version-$layer.mp3"
         done
     done
     # Other streams of a link may begin before its audio: 3, and 15, the most that are looked
@@ -1431,6 +1435,7 @@ EOF
             samples=$((layer == 1 ? 384 : layer == 3 && version != 3 ? 576 : 1152))
             rounds=$((layer == 1 ? 16 * rate / 44100 : 4))
             lasts "table-$version-$layer.mp3" $((rounds * 28 * samples * 1000 / rate))
+            lasts "capture-table-$version-$layer.mp3" $(((rounds * 28 - 1) * samples * 1000 / rate))
         done
     done
     # The too-short explanations give what was read rounded as the damage sentence does.
