@@ -205,10 +205,10 @@ gst() {
 }
 export -f gst
 
-# writer NAME EXTENSION LOSSY SECONDS TO_FILE TO_PIPE: the writer's file and its pipe's output, each
-# checked, in a folder of its own; what differs goes to its `differences`.
+# writer NAME EXTENSION LOSSY SECONDS PIPED TO_FILE TO_PIPE: the writer's file and its pipe's
+# output, each checked, in a folder of its own; what differs goes to its `differences`.
 writer() {
-    local name=$1 extension=$2 lossy=$3 seconds=$4 to_file=$5 to_pipe=$6 file
+    local name=$1 extension=$2 lossy=$3 seconds=$4 piped=$5 to_file=$6 to_pipe=$7 file expect
     mkdir "$name"
     cd "$name"
     ln -s ../tone* ../cover.png .
@@ -226,20 +226,22 @@ writer() {
     # nothing.
     least=$((seconds * 8000))
     for file in "file-$name.$extension" "pipe-$name.$extension"; do
+        expect=whole
         if [[ $file == file-* ]]; then
             [[ -n $to_file ]] || continue
             bash -c "${to_file//OUT/$file}" </dev/null >/dev/null 2>&1 || true
         else
             [[ -n $to_pipe ]] || continue
+            expect=$piped
             bash -c "$to_pipe" </dev/null 2>/dev/null | cat >"$file" || true
         fi
         [[ -s $file ]] || { difference "$name made nothing in $file"; continue; }
-        channels=$(ffprobe -v quiet -show_entries stream=channels -of csv=p=0 "$file" | head -n 1)
+        channels=$(ffprobe -v quiet -show_entries stream=channels -of csv=p=0 "$file" | sed -n 1p)
         [[ $channels =~ ^[0-9]+$ ]] || channels=2
         reference "$file"
         if [[ -f reference.raw ]]; then
             cp reference.raw truth.raw
-            check "$file" whole
+            check "$file" "$expect"
         else
             lasts "$file"
         fi
@@ -248,72 +250,81 @@ writer() {
 }
 
 # The writers, each to a file and to a pipe. A row: a name, the extension of the format, whether
-# the decoding is lossy, the seconds that it holds, the command to a file (OUT) and the command to
-# a pipe. They read the sources, tone.wav (10 s of stereo at 44.1 kHz) and its encodings. The rows
+# the decoding is lossy (or of blocks), the seconds that it holds, what to expect of the pipe's
+# output (as `judged` takes it: SoX from an MP3 states its estimate of the length, longer than the
+# audio), the command to a file (OUT) and the command to a pipe. They read the sources; the rows
 # run side by side.
 check_writers() {
     make_sources
-    local name extension lossy seconds to_file to_pipe
-    while IFS='|' read -r name extension lossy seconds to_file to_pipe; do
+    local name extension lossy seconds piped to_file to_pipe
+    while IFS='|' read -r name extension lossy seconds piped to_file to_pipe; do
         while (($(jobs -r | wc -l) >= $(nproc))); do
             wait -n || true
         done
         (
-            writer "$name" "$extension" "$lossy" "$seconds" "$to_file" "$to_pipe" >"$name.differences"
+            writer "$name" "$extension" "$lossy" "$seconds" "$piped" "$to_file" "$to_pipe" \
+                >"$name.differences"
         ) &
     done <<'ROWS'
-gst-wavenc|wav|lossless|10|gst wavenc ! filesink location=OUT|gst wavenc ! fdsink fd=1
-gst-wavenc-s24|wav|lossless|10|gst audio/x-raw,format=S24LE ! wavenc ! filesink location=OUT|gst audio/x-raw,format=S24LE ! wavenc ! fdsink fd=1
-gst-wavenc-f32|wav|lossless|10|gst audio/x-raw,format=F32LE ! wavenc ! filesink location=OUT|gst audio/x-raw,format=F32LE ! wavenc ! fdsink fd=1
-gst-wavenc-mono-u8|wav|lossless|10|gst audio/x-raw,format=U8,channels=1 ! wavenc ! filesink location=OUT|gst audio/x-raw,format=U8,channels=1 ! wavenc ! fdsink fd=1
-gst-flacenc|flac|lossless|10|gst flacenc ! filesink location=OUT|gst flacenc ! fdsink fd=1
-gst-vorbisenc|ogg|lossy|10|gst vorbisenc ! oggmux ! filesink location=OUT|gst vorbisenc ! oggmux ! fdsink fd=1
-gst-opusenc|opus|lossy|10|gst audioresample ! opusenc ! oggmux ! filesink location=OUT|gst audioresample ! opusenc ! oggmux ! fdsink fd=1
-gst-flac-ogg|oga|lossless|10|gst flacenc ! oggmux ! filesink location=OUT|gst flacenc ! oggmux ! fdsink fd=1
-gst-lamemp3enc|mp3|lossy|10|gst lamemp3enc ! filesink location=OUT|gst lamemp3enc ! fdsink fd=1
-sndfile-pcm16|wav|lossless|10|sndfile-convert -pcm16 tone.wav OUT|
-sndfile-pcm24|wav|lossless|10|sndfile-convert -pcm24 tone.wav OUT|
-sndfile-float32|wav|lossless|10|sndfile-convert -float32 tone.wav OUT|
-sndfile-ima|wav|blocks|10|sndfile-convert -ima-adpcm tone.wav OUT|
-sndfile-ima-mono|wav|blocks|10|sndfile-convert -ima-adpcm tone-mono.wav OUT|
-sndfile-ms|wav|blocks|10|sndfile-convert -ms-adpcm tone.wav OUT|
-sndfile-gsm|wav|blocks|10|sndfile-convert -gsm610 tone-mono.wav OUT|
-sndfile-alaw|wav|lossless|10|sndfile-convert -alaw tone.wav OUT|
-sndfile-ulaw|wav|lossless|10|sndfile-convert -ulaw tone.wav OUT|
-sndfile-rifx|wav|lossless|10|sndfile-convert -pcm16 -endian=big tone.wav OUT|
-sndfile-rf64|wav|lossless|10|sndfile-convert tone.wav OUT.rf64 && mv OUT.rf64 OUT|
-sndfile-flac|flac|lossless|10|sndfile-convert tone.wav OUT|
-sndfile-vorbis|ogg|lossy|10|sndfile-convert tone.wav OUT|
-mpv|wav|lossless|10|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=wav --o=-
-mpv-flac|flac|lossless|10|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=flac --o=-
-mpv-mp3|mp3|lossy|10|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=mp3 --o=-
-vlc|wav|lossless|10||cat tone.wav | vlc acodec=s16l wav
-vlc-flac-ogg|oga|lossless|10||cat tone.wav | vlc acodec=flac ogg
-vlc-vorbis|ogg|lossy|10||cat tone.wav | vlc acodec=vorb ogg
-vlc-mp3|mp3|lossy|10||cat tone.wav | vlc acodec=mpga,ab=192 raw
-sox|wav|lossless|10|sox -R tone.wav OUT|sox -R tone.wav -t wav -
-sox-rifx|wav|lossless|10|sox -R tone.wav -B OUT|sox -R tone.wav -B -t wav -
-sox-ima|wav|blocks|10|sox -R tone.wav -e ima-adpcm OUT|sox -R tone.wav -e ima-adpcm -t wav -
-ffmpeg|wav|lossless|10|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f wav -
-ffmpeg-rf64|wav|lossless|10|ffmpeg -v error -i tone.wav -rf64 always OUT|ffmpeg -v error -i tone.wav -rf64 always -f wav -
-ffmpeg-s24-extensible|wav|lossless|10|ffmpeg -v error -i tone.wav -c:a pcm_s24le -ac 2 -channel_layout stereo -write_bext 1 OUT|ffmpeg -v error -i tone.wav -c:a pcm_s24le -write_bext 1 -f wav -
-ffmpeg-ps-mp2|mpg|lossy|10|ffmpeg -v error -i tone.wav -c:a mp2 -b:a 192k -f mpeg OUT|ffmpeg -v error -i tone.wav -c:a mp2 -b:a 192k -f mpeg -
-ffmpeg-ps-mp2-default|mpg|lossy|10|ffmpeg -v error -i tone.wav -c:a mp2 -f mpeg OUT|ffmpeg -v error -i tone.wav -c:a mp2 -f mpeg -
-ffmpeg-mp3-cover|mp3|lossy|10|ffmpeg -v error -i tone.wav -i cover.png -map 0 -map 1 -c:v png -disposition:v attached_pic OUT|ffmpeg -v error -i tone.wav -i cover.png -map 0 -map 1 -c:v png -disposition:v attached_pic -f mp3 -
-ffmpeg-flac-ogg|oga|lossless|10|ffmpeg -v error -i tone.wav -c:a flac OUT|ffmpeg -v error -i tone.wav -c:a flac -f ogg -
-lame-decode|wav|lossy|10|lame --quiet --decode tone.mp3 OUT|lame --quiet --decode tone.mp3 -
-mpg123|wav|lossy|10|mpg123 -q -w OUT tone.mp3|mpg123 -q -w - tone.mp3
-opusdec|wav|lossy|10|opusdec --quiet tone.opus OUT|opusdec --quiet --force-wav tone.opus -
-oggdec|wav|lossy|10|oggdec -Q -o OUT tone.ogg|oggdec -Q -o - tone.ogg
-flac-decode|wav|lossless|10|flac -s -d -o OUT tone.flac|flac -s -d -c tone.flac
-arecord|wav|lossless|2|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav -
+gst-wavenc|wav|lossless|10|whole|gst wavenc ! filesink location=OUT|gst wavenc ! fdsink fd=1
+gst-wavenc-s24|wav|lossless|10|whole|gst audio/x-raw,format=S24LE ! wavenc ! filesink location=OUT|gst audio/x-raw,format=S24LE ! wavenc ! fdsink fd=1
+gst-wavenc-f32|wav|lossless|10|whole|gst audio/x-raw,format=F32LE ! wavenc ! filesink location=OUT|gst audio/x-raw,format=F32LE ! wavenc ! fdsink fd=1
+gst-wavenc-mono-u8|wav|lossless|10|whole|gst audio/x-raw,format=U8,channels=1 ! wavenc ! filesink location=OUT|gst audio/x-raw,format=U8,channels=1 ! wavenc ! fdsink fd=1
+gst-flacenc|flac|lossless|10|whole|gst flacenc ! filesink location=OUT|gst flacenc ! fdsink fd=1
+gst-vorbisenc|ogg|lossy|10|whole|gst vorbisenc ! oggmux ! filesink location=OUT|gst vorbisenc ! oggmux ! fdsink fd=1
+gst-opusenc|opus|lossy|10|whole|gst audioresample ! opusenc ! oggmux ! filesink location=OUT|gst audioresample ! opusenc ! oggmux ! fdsink fd=1
+gst-flac-ogg|oga|lossless|10|whole|gst flacenc ! oggmux ! filesink location=OUT|gst flacenc ! oggmux ! fdsink fd=1
+gst-lamemp3enc|mp3|lossy|10|whole|gst lamemp3enc ! filesink location=OUT|gst lamemp3enc ! fdsink fd=1
+sndfile-pcm16|wav|lossless|10|whole|sndfile-convert -pcm16 tone.wav OUT|
+sndfile-pcm24|wav|lossless|10|whole|sndfile-convert -pcm24 tone.wav OUT|
+sndfile-float32|wav|lossless|10|whole|sndfile-convert -float32 tone.wav OUT|
+sndfile-ima|wav|blocks|10|whole|sndfile-convert -ima-adpcm tone.wav OUT|
+sndfile-ima-mono|wav|blocks|10|whole|sndfile-convert -ima-adpcm tone-mono.wav OUT|
+sndfile-ms|wav|blocks|10|whole|sndfile-convert -ms-adpcm tone.wav OUT|
+sndfile-gsm|wav|blocks|10|whole|sndfile-convert -gsm610 tone-mono.wav OUT|
+sndfile-alaw|wav|lossless|10|whole|sndfile-convert -alaw tone.wav OUT|
+sndfile-ulaw|wav|lossless|10|whole|sndfile-convert -ulaw tone.wav OUT|
+sndfile-rifx|wav|lossless|10|whole|sndfile-convert -pcm16 -endian=big tone.wav OUT|
+sndfile-rf64|wav|lossless|10|whole|sndfile-convert tone.wav OUT.rf64 && mv OUT.rf64 OUT|
+sndfile-flac|flac|lossless|10|whole|sndfile-convert tone.wav OUT|
+sndfile-vorbis|ogg|lossy|10|whole|sndfile-convert tone.wav OUT|
+mpv|wav|lossless|10|whole|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=wav --o=-
+mpv-flac|flac|lossless|10|whole|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=flac --o=-
+mpv-mp3|mp3|lossy|10|whole|mpv --really-quiet --no-video tone.wav --o=OUT|mpv --really-quiet --no-video tone.wav --of=mp3 --o=-
+vlc|wav|lossless|10|whole||cat tone.wav | vlc acodec=s16l wav
+vlc-flac-ogg|oga|lossless|10|whole||cat tone.wav | vlc acodec=flac ogg
+vlc-vorbis|ogg|lossy|10|whole||cat tone.wav | vlc acodec=vorb ogg
+vlc-mp3|mp3|lossy|10|whole||cat tone.wav | vlc acodec=mpga,ab=192 raw
+sox|wav|lossless|10|whole|sox -R tone.wav OUT|sox -R tone.wav -t wav -
+sox-rifx|wav|lossless|10|whole|sox -R tone.wav -B OUT|sox -R tone.wav -B -t wav -
+sox-ima|wav|blocks|10|whole|sox -R tone.wav -e ima-adpcm OUT|sox -R tone.wav -e ima-adpcm -t wav -
+sox-from-mp3|wav|lossy|10|cut-stated|sox tone.mp3 OUT|sox tone.mp3 -t wav -
+ffmpeg|wav|lossless|10|whole|ffmpeg -v error -i tone.wav OUT|ffmpeg -v error -i tone.wav -f wav -
+ffmpeg-rf64|wav|lossless|10|whole|ffmpeg -v error -i tone.wav -rf64 always OUT|ffmpeg -v error -i tone.wav -rf64 always -f wav -
+ffmpeg-s24-extensible|wav|lossless|10|whole|ffmpeg -v error -i tone.wav -c:a pcm_s24le -ac 2 -channel_layout stereo -write_bext 1 OUT|ffmpeg -v error -i tone.wav -c:a pcm_s24le -write_bext 1 -f wav -
+ffmpeg-ps-mp2|mpg|lossy|10|whole|ffmpeg -v error -i tone.wav -c:a mp2 -b:a 192k -f mpeg OUT|ffmpeg -v error -i tone.wav -c:a mp2 -b:a 192k -f mpeg -
+ffmpeg-ps-mp2-default|mpg|lossy|10|whole|ffmpeg -v error -i tone.wav -c:a mp2 -f mpeg OUT|ffmpeg -v error -i tone.wav -c:a mp2 -f mpeg -
+ffmpeg-mp3-cover|mp3|lossy|10|whole|ffmpeg -v error -i tone.wav -i cover.png -map 0 -map 1 -c:v png -disposition:v attached_pic OUT|ffmpeg -v error -i tone.wav -i cover.png -map 0 -map 1 -c:v png -disposition:v attached_pic -f mp3 -
+ffmpeg-flac-ogg|oga|lossless|10|whole|ffmpeg -v error -i tone.wav -c:a flac OUT|ffmpeg -v error -i tone.wav -c:a flac -f ogg -
+lame-decode|wav|lossy|10|whole|lame --quiet --decode tone.mp3 OUT|lame --quiet --decode tone.mp3 -
+mpg123|wav|lossy|10|whole|mpg123 -q -w OUT tone.mp3|mpg123 -q -w - tone.mp3
+opusdec|wav|lossy|10|whole|opusdec --quiet tone.opus OUT|opusdec --quiet --force-wav tone.opus -
+oggdec|wav|lossy|10|whole|oggdec -Q -o OUT tone.ogg|oggdec -Q -o - tone.ogg
+flac-decode|wav|lossless|10|whole|flac -s -d -o OUT tone.flac|flac -s -d -c tone.flac
+arecord|wav|lossless|2|whole|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 OUT|arecord -q -D null -f S16_LE -c 2 -r 44100 -d 2 -t wav -
 ROWS
     wait
     report
 }
 
-# What the side-by-side checks found, and whether they found nothing.
+# What the side-by-side checks found, and whether they found nothing: a check that stopped before
+# its end is a difference too.
 report() {
+    local folder
+    for folder in */; do
+        [[ -f $folder/checked ]] ||
+            echo "${folder%/}: the check stopped before its end" >>stopped.differences
+    done
     cat ./*.differences
     echo "$(awk '{ n += $1 } END { print n }' ./*/checked) files read," \
         "$(cat ./*.differences | wc -l) differences"
@@ -369,10 +380,10 @@ EOF
 
 # Writes header-N.wav for each N from the seed, and a line of `headers` for each: its name, its
 # base, what to expect (as `judged` takes it), what was done to it, and the frames of the base
-# that it holds, all of them where that is blank. The header gives the base's audio a data size that is its own, 0, or
-# one near 2^31 or 2^32 or in between; chunks of any id and size before and after the data, and
-# zeros or a tag after it; a fact chunk whose count is its own, or above or below the data's; an
-# extensible format of any valid bits; RIFX; and a cut anywhere in the data.
+# that it holds, all of them where that is blank. The header gives the base's audio a data size
+# that is its own, 0, or one near 2^31 or 2^32 or in between; chunks of any id and size before and
+# after the data, and zeros or a tag after it; a fact chunk whose count is its own, or above or
+# below the data's; an extensible format of any valid bits; RIFX; and a cut anywhere in the data.
 make_headers() {
     COUNT=$1 SEED=$2 perl -e '
         use strict; use warnings;
@@ -384,7 +395,8 @@ make_headers() {
             \%chunks }
         my @bases = qw(s16 u8 s24 s32 f32 ima ms gsm alaw);
         my %base = map { $_ => chunks(slurp("base-$_.wav")) } @bases;
-        my @ids = ("LIST", "JUNK", "bext", "id3 ", "cue ", "PAD ", "smpl", "\0\0\0\0", "\xff\xfe\x01x");
+        my @ids = ("LIST", "JUNK", "bext", "id3 ", "cue ", "PAD ", "smpl", "\0\0\0\0",
+            "\xff\xfe\x01x");
         sub chunk { my ($id, $size) = @_;
             my $body = join "", map { chr int rand 256 } 1 .. $size;
             $id . pack("V", $size) . $body . ($size % 2 ? "\0" : "") }
