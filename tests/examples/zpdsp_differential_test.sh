@@ -7,8 +7,8 @@
 # files with every writer at hand, to a file and to a pipe; PART `headers` puts audio behind WAV
 # headers made at random from a fixed seed, and knows what each holds; PART `large` reads saved
 # pipes above 2 GiB. ZPDSP_RANDOM_HEADERS sets how many headers (60), ZPDSP_RANDOM_SEED their
-# seed (1), and ZPDSP_LONG=1 makes a long run: 3000 headers, and the large files through a pipe
-# too. ZPDSP_KEEP=1 keeps the files, in WORK-PART.
+# seed (1), and ZPDSP_LONG=1 makes a long run: 3000 headers, and all the large files, through a
+# pipe too. ZPDSP_KEEP=1 keeps the files, in WORK-PART.
 set -euo pipefail
 decoded_audio=$(realpath "$1")
 work=$2-$3
@@ -586,6 +586,8 @@ check_large() {
     local name placeholder tail
     while read -r name placeholder tail; do
         (large "$name" "$placeholder" "$tail" >"$name.differences") &
+        # The rest, whose class the writers' rows show in small, in a long run.
+        [[ -n ${ZPDSP_LONG:-} ]] || break
     done <<'EOF'
 sox-placeholder.wav 2147479552 none
 gstreamer-placeholder.wav 2147418112 list
