@@ -72,6 +72,12 @@ constexpr std::uint32_t kSizeInDs64 = 0xffff'ffff;
 // SoX reads a big-endian WAV right, which FFmpeg 5.1 reads as little-endian.
 constexpr std::string_view kBySoxToWav = "sox -R IN -b 16 -e signed-integer OUT.wav";
 
+// SoX takes a WAV's size as stated, which where it is unsaid cuts the audio at a placeholder, or
+// gives none of RF64's 0.
+constexpr Conversions kBySoxToTheEnd{"sox -R --ignore-length IN -r 44100 OUT.wav",
+                                     "sox -R --ignore-length IN -c 2 OUT.wav",
+                                     "sox -R --ignore-length IN -c 2 -r 44100 OUT.wav"};
+
 enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
 
 struct Format {
@@ -396,6 +402,10 @@ public:
     }
 
     [[nodiscard]] Failure failure() const override { return failure_; }
+
+    [[nodiscard]] const Conversions* conversions() const override {
+        return size_.placeholder ? &kBySoxToTheEnd : nullptr;
+    }
 
 private:
     [[nodiscard]] std::size_t frameBytes() const { return format_.sampleBytes * format_.channels; }
