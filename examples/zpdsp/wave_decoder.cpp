@@ -491,10 +491,11 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             return compressed.empty() ? nullptr
                                       : openCompressed(input, compressed, factFrames, data);
         }
-        if (const auto sizes = input.peek(kDs64Bytes);
-            begins(chunk, "ds64") && header->wide && sizes.size() == kDs64Bytes) {
-            wideDataBytes = littleEndian(sizes.subspan(8, 4)) |
-                            std::int64_t{littleEndian(sizes.subspan(12, 4))} << 32;
+        if (begins(chunk, "ds64") && header->wide && size >= kDs64Bytes) {
+            if (const auto sizes = input.peek(kDs64Bytes); sizes.size() == kDs64Bytes) {
+                wideDataBytes = littleEndian(sizes.subspan(8, 4)) |
+                                std::int64_t{littleEndian(sizes.subspan(12, 4))} << 32;
+            }
         }
         if (begins(chunk, "fmt ") && size <= kMaxFormatBytes) {
             const auto bytes = input.peek(size);
