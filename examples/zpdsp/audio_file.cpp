@@ -126,6 +126,7 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
         throw std::runtime_error(name_ + " " + format.what());
     }
     if (decoder != nullptr) {
+        conversions_ = decoder->conversions() != nullptr ? decoder->conversions() : conversions_;
         return decoder;
     }
     failIfUnreadable();

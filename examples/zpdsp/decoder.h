@@ -69,6 +69,9 @@ public:
 
     // What the last read met that the decoder could not get past.
     [[nodiscard]] virtual Failure failure() const = 0;
+
+    // The commands that convert this input, where they are others than those of its format.
+    [[nodiscard]] virtual const Conversions* conversions() const { return nullptr; }
 };
 
 // Keeps an exception out of the frames of a C library, which can't unwind them: a callback that the

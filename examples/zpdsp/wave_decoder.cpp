@@ -72,6 +72,12 @@ constexpr std::uint32_t kSizeInDs64 = 0xffff'ffff;
 // SoX reads a big-endian WAV right, which FFmpeg 5.1 reads as little-endian.
 constexpr std::string_view kBySoxToWav = "sox -R IN -b 16 -e signed-integer OUT.wav";
 
+// SoX takes a WAV's size as stated, which where it is unsaid cuts the audio at a placeholder, or
+// gives none of RF64's 0.
+constexpr Conversions kBySoxToTheEnd{"sox -R --ignore-length IN -r 44100 OUT.wav",
+                                     "sox -R --ignore-length IN -c 2 OUT.wav",
+                                     "sox -R --ignore-length IN -c 2 -r 44100 OUT.wav"};
+
 enum class Encoding { unsigned8, signed16, signed24, signed32, float32, float64 };
 
 struct Format {
@@ -397,6 +403,10 @@ public:
 
     [[nodiscard]] Failure failure() const override { return failure_; }
 
+    [[nodiscard]] const Conversions* conversions() const override {
+        return size_.placeholder ? &kBySoxToTheEnd : nullptr;
+    }
+
 private:
     [[nodiscard]] std::size_t frameBytes() const { return format_.sampleBytes * format_.channels; }
 
@@ -481,10 +491,11 @@ std::unique_ptr<Decoder> openWave(Input& input) {
             return compressed.empty() ? nullptr
                                       : openCompressed(input, compressed, factFrames, data);
         }
-        if (const auto sizes = input.peek(kDs64Bytes);
-            begins(chunk, "ds64") && header->wide && sizes.size() == kDs64Bytes) {
-            wideDataBytes = littleEndian(sizes.subspan(8, 4)) |
-                            std::int64_t{littleEndian(sizes.subspan(12, 4))} << 32;
+        if (begins(chunk, "ds64") && header->wide && size >= kDs64Bytes) {
+            if (const auto sizes = input.peek(kDs64Bytes); sizes.size() == kDs64Bytes) {
+                wideDataBytes = littleEndian(sizes.subspan(8, 4)) |
+                                std::int64_t{littleEndian(sizes.subspan(12, 4))} << 32;
+            }
         }
         if (begins(chunk, "fmt ") && size <= kMaxFormatBytes) {
             const auto bytes = input.peek(size);

@@ -178,6 +178,8 @@ ffmpeg -v error -i noise48k.wav -c:a wmav2 noise.wma < <(:)
 # whose data comes after more than 64 MiB of chunks, sparse.
 sox -R noise48k.wav -B rifx48k.wav
 sox -R noise48k.wav -B -e ima-adpcm rifx-ima.wav
+# RF64, whose sizes FFmpeg leaves at 0 through a pipe, and SoX then takes for no audio.
+ffmpeg -v error -i noise48k.wav -rf64 always -f wav - < <(:) | cat >rf64.wav
 perl -e 'print pack("a4Va4a4VvvVVvva4V", "RIFF", 0, "WAVE", "fmt ", 16, 1, 1, 48000, 96000, 2, 16,
     "JUNK", 64 * 1024 * 1024)' >far-data.wav
 truncate -s $((44 + 64 * 1024 * 1024)) far-data.wav
@@ -223,6 +225,7 @@ QUOR-R noise.wma 3.0
 Chroma rifx48k.wav 3.0
 QUOR-R rifx-ima.wav 3.0
 QUOR-R far-data.wav 3.0
+Chroma rf64.wav 3.0
 EOF
 
 # The benchmark takes every name that zpdsp lists with rates, and names them for a name it doesn't
