@@ -25,7 +25,7 @@ constexpr std::array kMagics{
     "FWS"sv,
     "CWS"sv,
     "ZWS"sv,
-    "caff"sv,
+    "caff\0\1"sv,
     "riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00"sv,
     "RF64"sv,
     "BW64"sv,
@@ -66,12 +66,10 @@ bool beginsTransportStream(std::span<const unsigned char> head) {
 bool beginsContainer(Input& input) {
     const auto head = input.peek(kMostTransportPackets * kTransportPackets.back());
     const auto begun = [&](std::string_view magic) { return begins(head, magic); };
-    return std::ranges::any_of(kMagics, begun) ||
-           (head.size() > kBoxTypeOffset &&
-            std::ranges::any_of(kFirstBoxes,
-                                [&](std::string_view box) {
-                                    return begins(head.subspan(kBoxTypeOffset), box);
-                                })) ||
+    const auto boxed = [&](std::string_view box) {
+        return head.size() > kBoxTypeOffset && begins(head.subspan(kBoxTypeOffset), box);
+    };
+    return std::ranges::any_of(kMagics, begun) || std::ranges::any_of(kFirstBoxes, boxed) ||
            beginsTransportStream(head);
 }
 

@@ -230,8 +230,9 @@ constexpr std::size_t kMostUnsizedTagBytes = 16 << 20;
 constexpr std::size_t kMostId3PaddingBytes = 64 * 1024;
 
 bool isId3FrameId(std::span<const unsigned char> id) {
-    return std::ranges::all_of(
-        id, [](unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'); });
+    return std::ranges::all_of(id, [](unsigned char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+    });
 }
 
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.

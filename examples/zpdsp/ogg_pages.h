@@ -100,8 +100,8 @@ private:
     // next page must have. A chain ends its streams before it begins others, so this stays short.
     std::vector<std::pair<int, long>> nextPages_;
     const OggCodec* codec_ = nullptr;  // of the first audio stream
-    std::optional<int> givenSerial_;  // of the last audio stream to begin, as the library knows it
-    int audioStreams_ = 0;            // in the present link
+    std::optional<int> givenSerial_;   // of the last audio stream to begin, as the library knows it
+    int audioStreams_ = 0;             // in the present link
     bool skipped_ = false;
     bool beginning_ = false;
     Failure failure_ = Failure::none;

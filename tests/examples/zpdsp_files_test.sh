@@ -1451,43 +1451,58 @@ EOF
 # before its frames are looked for, and the command that zpdsp gives converts all of it.
 check_containers() {
     sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 200-3000 pinknoise vol 0.5
-    local format codecs extension codec bitrates bitrate file command
-    while read -r format extension codecs; do
-        for codec in $codecs; do
+    # refused_whole FILE: refused by name and through a pipe with FFmpeg's command, which, run as
+    # given, gives a WAV that zpdsp reads, with all the audio.
+    refused_whole() {
+        local command
+        refuses "^zpdsp: ${refused//NAME/$1}" NanoQUOR-Q "$1"
+        refuses "^zpdsp: ${refused//NAME/standard input}" NanoQUOR-Q - < <(cat "$1")
+        command=$(sed 's/.*convert it with: //' err)
+        command=${command//IN/$1}
+        rm -f converted.wav
+        ${command//OUT/converted} < <(:) 2>/dev/null || fail "$command failed"
+        prints . NanoQUOR-Q converted.wav
+        (($(sox --info -s converted.wav) >= 2 * 44100)) ||
+            fail "$command gave $(sox --info -s converted.wav) frames"
+    }
+    local extension codecs options codec bitrates bitrate file
+    while read -r extension codecs options; do
+        for codec in ${codecs//,/ }; do
             [[ $codec == mp2 ]] && bitrates="96k 192k" || bitrates="64k 320k"
             for bitrate in $bitrates; do
-                file=$format-${codec#lib}-$bitrate.$extension
-                ffmpeg -v error -i tone.wav -c:a "$codec" -b:a $bitrate -f "$format" "$file" < <(:) ||
+                file=${codec#lib}-$bitrate.$extension
+                # shellcheck disable=SC2086
+                ffmpeg -v error -i tone.wav -c:a "$codec" -b:a $bitrate $options "$file" < <(:) ||
                     fail "ffmpeg wrote no $file"
-                refuses "^zpdsp: ${refused//NAME/$file}" NanoQUOR-Q "$file"
-                refuses "^zpdsp: ${refused//NAME/standard input}" NanoQUOR-Q - < <(cat "$file")
-                command=$(sed 's/.*convert it with: //' err)
-                command=${command//IN/$file}
-                rm -f converted.wav
-                ${command//OUT/converted} < <(:) 2>/dev/null || fail "$command failed"
-                prints . NanoQUOR-Q converted.wav
-                (($(sox --info -s converted.wav) >= 2 * 44100)) ||
-                    fail "$command gave $(sox --info -s converted.wav) frames"
+                refused_whole "$file"
             done
         done
     done <<'EOF'
-mpeg mpg mp2 libmp3lame
-vob vob mp2 libmp3lame
-mpegts ts mp2 libmp3lame
-avi avi mp2 libmp3lame
-matroska mkv mp2 libmp3lame
-mov mov mp2 libmp3lame
-mp4 mp4 mp2 libmp3lame
-ismv ismv mp2 libmp3lame
-f4v f4v libmp3lame
-flv flv libmp3lame
-asf asf mp2 libmp3lame
-wtv wtv mp2 libmp3lame
-nut nut mp2 libmp3lame
-swf swf libmp3lame
-caf caf mp2 libmp3lame
-w64 w64 mp2 libmp3lame
+mpg mp2,libmp3lame -f mpeg
+vob mp2,libmp3lame -f vob
+dvd.mpg mp2,libmp3lame -f dvd
+ts mp2,libmp3lame -f mpegts
+m2ts mp2,libmp3lame -f mpegts -mpegts_m2ts_mode 1
+avi mp2,libmp3lame -f avi
+mkv mp2,libmp3lame -f matroska
+mov mp2,libmp3lame -f mov
+mp4 mp2,libmp3lame -f mp4
+ismv mp2,libmp3lame -f ismv
+f4v libmp3lame -f f4v
+flv libmp3lame -f flv
+asf mp2,libmp3lame -f asf
+wtv mp2,libmp3lame -f wtv
+nut mp2,libmp3lame -f nut
+swf libmp3lame -f swf
+caf mp2,libmp3lame -f caf
+w64 mp2,libmp3lame -f w64
+rf64.wav mp2,libmp3lame -f wav -rf64 always
 EOF
+    # A capture of a transport stream begins inside a packet.
+    for file in mp2-192k.ts mp2-192k.m2ts; do
+        tail -c +101 "$file" >"capture-$file"
+        refused_whole "capture-$file"
+    done
 }
 
 if [[ $part == make ]]; then
