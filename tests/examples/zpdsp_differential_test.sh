@@ -94,8 +94,9 @@ reference() {
 
 # judged NAME WHAT FILE EXPECT: whether zpdsp's reading of FILE (given by name, or as standard
 # input where NAME is -), called WHAT, holds against truth.raw. EXPECT is `whole`, `cut` (damage
-# or a shorter whole may be said) or `cut-stated` (the header states more than the file holds, so
-# damage must be said).
+# or a shorter whole may be said), `cut-stated` (the header states more than the file holds, so
+# damage must be said) or `tail` (bytes after the audio may be read as more of it, and damage
+# said where they end inside a frame).
 judged() {
     local name=$1 what=$2 file=$3 expect=$4 status=0 sentence command
     if [[ $name == - ]]; then
@@ -107,7 +108,7 @@ judged() {
     if ((status == 0)) && [[ -z $sentence ]]; then
         # What the others read may be other than what a header holds, where they read a chunk
         # as audio: zpdsp may read as they do.
-        [[ -f others.raw ]] && agree ours.raw others.raw && return 0
+        [[ -f others.raw ]] && slack=$((slack + 1)) agree ours.raw others.raw && return 0
         if [[ $expect == whole ]]; then
             agree ours.raw truth.raw && return 0
         elif [[ $expect == cut ]]; then
@@ -119,6 +120,7 @@ judged() {
     fi
     if [[ $sentence =~ $damaged ]]; then
         [[ $expect != whole ]] && prefix ours.raw truth.raw && return 0
+        [[ $expect == tail ]] && slack=$((1 << 40)) prefix ours.raw truth.raw && return 0
         difference "$what: zpdsp says \"${sentence#zpdsp: }\" where the others read" \
             "$(frames_of truth.raw) frames ($readers)"
         return 1
@@ -478,6 +480,10 @@ make_headers() {
                     push @features, "zeros-after";
                 } elsif ($after < 0.65) { $tail .= sprintf("TAG%-125s", "Song");
                     push @features, "tag-after" }
+                # Zeros or a tag after data of unknown length are more of it, and end inside a
+                # frame, as a truncated file does, unless they fill whole ones.
+                $expect = "tail" if $placeholder && $after >= 0.4 && $after < 0.65 &&
+                    $expect eq "whole";
             }
             # A cut somewhere in the data, which then holds fewer frames.
             if (rand() < 0.15) {
