@@ -113,6 +113,9 @@ judged() {
             agree ours.raw truth.raw && return 0
         elif [[ $expect == cut ]]; then
             prefix ours.raw truth.raw && return 0
+        elif [[ $expect == tail ]]; then
+            (($(frames_of ours.raw) + slack >= $(frames_of truth.raw))) &&
+                slack=$((1 << 40)) prefix ours.raw truth.raw && return 0
         fi
         difference "$what: zpdsp reads $(frames_of ours.raw) frames where the others read" \
             "$(frames_of truth.raw) ($readers), or other audio"
@@ -482,8 +485,7 @@ make_headers() {
                     push @features, "tag-after" }
                 # Zeros or a tag after data of unknown length are more of it, and end inside a
                 # frame, as a truncated file does, unless they fill whole ones.
-                $expect = "tail" if $placeholder && $after >= 0.4 && $after < 0.65 &&
-                    $expect eq "whole";
+                $expect = "tail" if $placeholder && $after >= 0.4 && $after < 0.65;
             }
             # A cut somewhere in the data, which then holds fewer frames.
             if (rand() < 0.15) {
