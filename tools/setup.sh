@@ -27,10 +27,11 @@ need_packages() {
 
 # configure PRESET
 configure() {
-    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, and GNU time measures its memory.
+    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, GNU time measures its memory, and
+    # MPFR gives the elementary functions' test their exact values.
     need_packages g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev \
         libopusfile-dev libmpg123-dev libsndfile1-dev libgtest-dev libgmock-dev libbenchmark-dev \
-        locales sox lame opus-tools flac time vorbis-tools mpg123 ffmpeg alsa-utils \
+        libmpfr-dev locales sox lame opus-tools flac time vorbis-tools mpg123 ffmpeg alsa-utils \
         espeak-ng
     [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
 } >&2 </dev/null
