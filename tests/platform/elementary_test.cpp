@@ -370,6 +370,8 @@ TEST(Elementary, EachFunctionGivesThePinnedBits) {
     const auto floats = withNegatives(everyExponent<float>(-149, 127, 101));
     const auto smallFloats = withNegatives(everyExponent<float>(-149, 6, 101));
     const auto unitFloats = withNegatives(everyExponent<float>(-149, -1, 101));
+    // cosh changes formula at 22, where a move of the switch changes a result by 1/200 ulp at most
+    const auto nearSwitch = everyExponent<double>(4, 4, 8192);
     const auto hex = [](std::uint64_t value) {
         std::ostringstream stream;
         stream << std::hex << value;
@@ -388,6 +390,7 @@ TEST(Elementary, EachFunctionGivesThePinnedBits) {
         {digestOf([](double x) { return asin(x); }, unitDoubles), "5f39f727afa1619d"},
         {digestOf([](double x) { return acos(x); }, unitDoubles), "f7cdac283dcbde2b"},
         {digestOf([](double x) { return cosh(x); }, smallDoubles), "c496c1f71f753b59"},
+        {digestOf([](double x) { return cosh(x); }, nearSwitch), "53dcfb3aac016860"},
         {digestOf([](float x) { return exp(x); }, smallFloats), "798f562c04a8bf05"},
         {digestOf([](float x) { return log(x); }, floats), "cc0b885aab98c52d"},
         {digestOf([](float x) { return log10(x); }, floats), "1cb2d348eb98c52d"},
