@@ -337,7 +337,9 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
     }
     Worst powWorst;
     for (const auto& [x, y] : pairs) {
-        const auto power = [y](auto base) { return std::pow(base, decltype(base){y}); };
+        const auto power = [exponent = y](auto base) {
+            return std::pow(base, decltype(base){exponent});
+        };
         const long double error = ulpsOff(pow(x, y), exactly(power)(x));
         if (error > powWorst.ulps) {
             powWorst = {error, text(x) + " ^ " + text(y)};
