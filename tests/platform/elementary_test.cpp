@@ -19,9 +19,9 @@ namespace platform {
 namespace {
 
 // The sweeps take their truth from the C library in a wider type: long double for the double
-// functions, whose 64 bits leave an error of 1/2048 of a double's unit, and double for the float
-// ones. Where a result must be the correctly rounded one, or lies within a hair of a half, the
-// truth comes from MPFR.
+// functions, whose 64 bits leave an error of 1/2048 of a double's unit, well inside the bound, and
+// double for the float ones, but long double where the exact value lies near a half. At the edges,
+// where a result must be the correctly rounded one, the truth comes from MPFR.
 
 // x = 1.m * 2^e for every e from `lowest` to `highest` and some m at each, the first being 1.
 template <typename Real>
@@ -269,17 +269,27 @@ auto exactly(Function function) {
 }
 
 TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
-    // The inputs of log, log10, sin, cos and acos whose exact value lies within 3e-9 units of a
-    // half, which every float tried shows.
+    // The inputs whose exact value lies within 3e-9 units of a half, which every float tried
+    // shows: of exp, log, log10, sin, cos, acos and cosh, in that order. A few of log, log10, sin,
+    // cos and acos give the other neighbour.
     constexpr std::array kNearHalves = {
-        0x1.2f1fd6p+3F,  0x1.bacb4ap+25F, 0x1.d1309cp+62F, 0x1.b121a6p+76F, 0x1.6351d8p+95F,
-        0x1.fddcf4p-98F, 0x1.292424p-33F, 0x1.f451d2p+5F,  0x1.33333p+13F,  0x1.3170fp+63F,
-        0x1.2b9622p+67F, 0x1.110b46p-26F, 0x1.04c444p-12F};
+        -0x1.d2259ap+3F, 0x1.917748p-100F, 0x1.390ffp-93F,   0x1.22d57p-65F,   0x1.98496ep-39F,
+        0x1.b97c7p-14F,  0x1.827a74p-7F,   0x1.f0ddep-8F,    0x1.2f1fd6p+3F,   0x1.cb534cp+13F,
+        0x1.c09d7cp+27F, 0x1.bacb4ap+25F,  0x1.d1309cp+62F,  0x1.5190cp+78F,   0x1.b121a6p+76F,
+        0x1.6351d8p+95F, 0x1.cfd86ep+116F, 0x1.9a99dp-107F,  0x1.218c0ep-99F,  0x1.fddcf4p-98F,
+        0x1.1727b8p-91F, 0x1.5cf1a6p-88F,  0x1.292424p-33F,  0x1.f451d2p+5F,   0x1.0f399cp+7F,
+        0x1.7bdb9p+12F,  0x1.fe9bb8p+28F,  0x1.0acfc8p+67F,  0x1.9be058p+65F,  0x1.4d83bap+70F,
+        0x1.207a4ap+76F, 0x1.b25878p+95F,  0x1.e35bc6p+7F,   0x1.33333p+13F,   0x1.95f654p+44F,
+        0x1.411b04p+63F, 0x1.524856p+80F,  0x1.487e0cp+103F, 0x1.b559b6p+117F, 0x1p-12F,
+        0x1.20ffccp-7F,  0x1.ca46bap+44F,  0x1.887814p+51F,  0x1.4555p+51F,    0x1.e072ecp+67F,
+        0x1.3170fp+63F,  0x1.2b9622p+67F,  0x1.119ae6p+115F, 0x1.96344ep+117F, 0x1.110b46p-26F,
+        0x1.04c444p-12F, -0x1.80d99ap-7F,  0x1.c12a5p-5F,    0x1.deeeap-11F};
     auto all = everyExponent<float>(-149, 127, 4001);
     auto belowOne = everyExponent<float>(-149, -1, 4001);
     all.insert(all.end(), kNearHalves.begin(), kNearHalves.end());
     belowOne.insert(belowOne.end(), kNearHalves.begin(), kNearHalves.end());
-    const auto expInputs = everyExponent<float>(-149, 7, 4001);
+    auto expInputs = everyExponent<float>(-149, 7, 4001);
+    expInputs.insert(expInputs.end(), kNearHalves.begin(), kNearHalves.end());
 
     report("float exp",
            sweep(
