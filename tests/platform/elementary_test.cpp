@@ -66,19 +66,21 @@ constexpr double kDoubleBound = 0.85;
 constexpr double kFloatBound = 0.5 + 3e-9;
 constexpr double kFloatPowBound = 0.5 + 2e-5;
 
+// The largest error seen, and the header's bound for it.
 struct Worst {
+    double bound;
     long double ulps = 0;
     std::string at;
 };
 
 template <typename Real, typename Ours, typename Exact>
 Worst sweep(const std::vector<Real>& inputs, bool bothSigns, Ours ours, Exact exact) {
-    Worst worst;
+    Worst worst{std::is_same_v<Real, float> ? kFloatBound : kDoubleBound};
     for (const Real input : inputs) {
         for (const Real x : {input, -input}) {
             const long double error = ulpsOff<Real>(ours(x), exact(x));
             if (error > worst.ulps) {
-                worst = {error, text(static_cast<double>(x))};
+                worst = {worst.bound, error, text(static_cast<double>(x))};
             }
             if (!bothSigns) {
                 break;
@@ -88,10 +90,10 @@ Worst sweep(const std::vector<Real>& inputs, bool bothSigns, Ours ours, Exact ex
     return worst;
 }
 
-void report(const char* name, const Worst& worst, double bound) {
+void report(const char* name, const Worst& worst) {
     std::cout << name << ": at most " << std::setprecision(10) << static_cast<double>(worst.ulps)
               << " ulp (at " << worst.at << ")\n";
-    EXPECT_LE(worst.ulps, bound) << name << " at " << worst.at;
+    EXPECT_LE(worst.ulps, worst.bound) << name << " at " << worst.at;
 }
 
 // Exact values from MPFR, to 256 bits, and a result's distance from them.
@@ -175,72 +177,54 @@ TEST(Elementary, EveryDoubleFunctionIsWithinAUnitOfTheExactValue) {
     const auto coshInputs = everyExponent<double>(-1074, 9);
     using LongDouble = long double;
 
-    report("exp",
-           sweep(
-               expInputs, true, [](double x) { return exp(x); },
-               [](double x) { return std::exp(LongDouble{x}); }),
-           kDoubleBound);
-    report("log",
-           sweep(
-               all, false, [](double x) { return log(x); },
-               [](double x) { return std::log(LongDouble{x}); }),
-           kDoubleBound);
-    report("log2",
-           sweep(
-               all, false, [](double x) { return log2(x); },
-               [](double x) { return std::log2(LongDouble{x}); }),
-           kDoubleBound);
-    report("log10",
-           sweep(
-               all, false, [](double x) { return log10(x); },
-               [](double x) { return std::log10(LongDouble{x}); }),
-           kDoubleBound);
-    report("sin",
-           sweep(
-               angles, true, [](double x) { return sin(x); },
-               [](double x) { return std::sin(LongDouble{x}); }),
-           kDoubleBound);
-    report("cos",
-           sweep(
-               angles, true, [](double x) { return cos(x); },
-               [](double x) { return std::cos(LongDouble{x}); }),
-           kDoubleBound);
-    report("asin",
-           sweep(
-               belowOne, true, [](double x) { return asin(x); },
-               [](double x) { return std::asin(LongDouble{x}); }),
-           kDoubleBound);
-    report("acos",
-           sweep(
-               belowOne, true, [](double x) { return acos(x); },
-               [](double x) { return std::acos(LongDouble{x}); }),
-           kDoubleBound);
-    report("cosh",
-           sweep(
-               coshInputs, true, [](double x) { return cosh(x); },
-               [](double x) { return std::cosh(LongDouble{x}); }),
-           kDoubleBound);
+    report("exp", sweep(
+                      expInputs, true, [](double x) { return exp(x); },
+                      [](double x) { return std::exp(LongDouble{x}); }));
+    report("log", sweep(
+                      all, false, [](double x) { return log(x); },
+                      [](double x) { return std::log(LongDouble{x}); }));
+    report("log2", sweep(
+                       all, false, [](double x) { return log2(x); },
+                       [](double x) { return std::log2(LongDouble{x}); }));
+    report("log10", sweep(
+                        all, false, [](double x) { return log10(x); },
+                        [](double x) { return std::log10(LongDouble{x}); }));
+    report("sin", sweep(
+                      angles, true, [](double x) { return sin(x); },
+                      [](double x) { return std::sin(LongDouble{x}); }));
+    report("cos", sweep(
+                      angles, true, [](double x) { return cos(x); },
+                      [](double x) { return std::cos(LongDouble{x}); }));
+    report("asin", sweep(
+                       belowOne, true, [](double x) { return asin(x); },
+                       [](double x) { return std::asin(LongDouble{x}); }));
+    report("acos", sweep(
+                       belowOne, true, [](double x) { return acos(x); },
+                       [](double x) { return std::acos(LongDouble{x}); }));
+    report("cosh", sweep(
+                       coshInputs, true, [](double x) { return cosh(x); },
+                       [](double x) { return std::cosh(LongDouble{x}); }));
 }
 
 TEST(Elementary, Atan2AndPowAreWithinAUnitOfTheExactValue) {
     const auto all = everyExponent<double>(-1074, 1023, 3);
     const auto near = everyExponent<double>(-60, 60, 1);
-    Worst atan2Worst;
+    Worst atan2Worst{kDoubleBound};
     for (const double y : near) {
         for (const double x : all) {
             for (const auto& [sy, sx] : {std::pair{y, x}, {-y, x}, {y, -x}, {x, y}, {-x, -y}}) {
                 const long double error =
                     ulpsOff(atan2(sy, sx), std::atan2(static_cast<long double>(sy), sx));
                 if (error > atan2Worst.ulps) {
-                    atan2Worst = {error, text(sy) + ", " + text(sx)};
+                    atan2Worst = {atan2Worst.bound, error, text(sy) + ", " + text(sx)};
                 }
             }
         }
     }
-    report("atan2", atan2Worst, kDoubleBound);
+    report("atan2", atan2Worst);
 
     // Every base, with exponents that keep the power finite, and the integers.
-    Worst powWorst;
+    Worst powWorst{kDoubleBound};
     std::uint64_t random = 1;
     for (const double x : everyExponent<double>(-1074, 1023, 31)) {
         for (int i = 0; i < 16; ++i) {
@@ -249,11 +233,11 @@ TEST(Elementary, Atan2AndPowAreWithinAUnitOfTheExactValue) {
             const double y = i < 4 ? i - 2.0 : share * 1020 / std::fabs(std::log2(x) + 0x1p-20);
             const long double error = ulpsOff(pow(x, y), std::pow(static_cast<long double>(x), y));
             if (error > powWorst.ulps) {
-                powWorst = {error, text(x) + " ^ " + text(y)};
+                powWorst = {powWorst.bound, error, text(x) + " ^ " + text(y)};
             }
         }
     }
-    report("pow", powWorst, kDoubleBound);
+    report("pow", powWorst);
 }
 
 // The exact value of a float function: double precision settles it but within 2^-27 units of a
@@ -291,46 +275,30 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
     auto expInputs = everyExponent<float>(-149, 7, 4001);
     expInputs.insert(expInputs.end(), kNearHalves.begin(), kNearHalves.end());
 
-    report("float exp",
-           sweep(
-               expInputs, true, [](float x) { return exp(x); },
-               exactly([](auto x) { return std::exp(x); })),
-           kFloatBound);
-    report("float log",
-           sweep(
-               all, false, [](float x) { return log(x); },
-               exactly([](auto x) { return std::log(x); })),
-           kFloatBound);
-    report("float log2",
-           sweep(
-               all, false, [](float x) { return log2(x); },
-               exactly([](auto x) { return std::log2(x); })),
-           kFloatBound);
-    report("float log10",
-           sweep(
-               all, false, [](float x) { return log10(x); },
-               exactly([](auto x) { return std::log10(x); })),
-           kFloatBound);
-    report(
-        "float sin",
-        sweep(
-            all, true, [](float x) { return sin(x); }, exactly([](auto x) { return std::sin(x); })),
-        kFloatBound);
-    report(
-        "float cos",
-        sweep(
-            all, true, [](float x) { return cos(x); }, exactly([](auto x) { return std::cos(x); })),
-        kFloatBound);
-    report("float acos",
-           sweep(
-               belowOne, true, [](float x) { return acos(x); },
-               exactly([](auto x) { return std::acos(x); })),
-           kFloatBound);
-    report("float cosh",
-           sweep(
-               expInputs, true, [](float x) { return cosh(x); },
-               exactly([](auto x) { return std::cosh(x); })),
-           kFloatBound);
+    report("float exp", sweep(
+                            expInputs, true, [](float x) { return exp(x); },
+                            exactly([](auto x) { return std::exp(x); })));
+    report("float log", sweep(
+                            all, false, [](float x) { return log(x); },
+                            exactly([](auto x) { return std::log(x); })));
+    report("float log2", sweep(
+                             all, false, [](float x) { return log2(x); },
+                             exactly([](auto x) { return std::log2(x); })));
+    report("float log10", sweep(
+                              all, false, [](float x) { return log10(x); },
+                              exactly([](auto x) { return std::log10(x); })));
+    report("float sin", sweep(
+                            all, true, [](float x) { return sin(x); },
+                            exactly([](auto x) { return std::sin(x); })));
+    report("float cos", sweep(
+                            all, true, [](float x) { return cos(x); },
+                            exactly([](auto x) { return std::cos(x); })));
+    report("float acos", sweep(
+                             belowOne, true, [](float x) { return acos(x); },
+                             exactly([](auto x) { return std::acos(x); })));
+    report("float cosh", sweep(
+                             expInputs, true, [](float x) { return cosh(x); },
+                             exactly([](auto x) { return std::cosh(x); })));
 
     // Every base with exponents that keep the power finite, and the integers; and first the worst
     // that a search of 20 million pairs found.
@@ -345,17 +313,17 @@ TEST(Elementary, EveryFloatFunctionIsWithinAUnitOfTheExactValue) {
                                             : share * 140 / std::fabs(std::log2(x) + 0x1p-10)));
         }
     }
-    Worst powWorst;
+    Worst powWorst{kFloatPowBound};
     for (const auto& [x, y] : pairs) {
         const auto power = [exponent = y](auto base) {
             return std::pow(base, decltype(base){exponent});
         };
         const long double error = ulpsOff(pow(x, y), exactly(power)(x));
         if (error > powWorst.ulps) {
-            powWorst = {error, text(x) + " ^ " + text(y)};
+            powWorst = {powWorst.bound, error, text(x) + " ^ " + text(y)};
         }
     }
-    report("float pow", powWorst, kFloatPowBound);
+    report("float pow", powWorst);
 }
 
 // Results are stored for years, so a function's bits may change only on purpose: a change of
