@@ -432,7 +432,9 @@ template <typename Real>
 struct Edge {
     const char* what;
     Real at;
-    double bound;  // ulps; 0.5 where the result must be the correctly rounded one
+    // In ulps: 0.5 at a cut-off, where the result must be the correctly rounded one; elsewhere a
+    // formula changes, and a wider sample is taken.
+    double bound;
     std::function<double(Mpfr&, Real)> ulpsOff;
 };
 
