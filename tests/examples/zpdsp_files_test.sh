@@ -1322,7 +1322,7 @@ make_mpeg_ogg_audio() {
         -frames:v 1 cover.png < <(:)
     ffmpeg -v error -i song.wav -f mp3 - < <(:) | cat >coverless.mp3
     for version in 3 4; do
-        ffmpeg -v error -i song.wav -i cover.png -map 0 -map 1 -c:v copy -id3v2_version $version \
+        ffmpeg -v error -i coverless.mp3 -i cover.png -map 0 -map 1 -c copy -id3v2_version $version \
             -f mp3 - < <(:) | cat >"cover-$version.mp3"
         [[ $(od -An -tx1 -j 6 -N 4 "cover-$version.mp3") == ' 00 00 00 00' ]] ||
             fail "cover-$version.mp3 states the size of its tag"
@@ -1450,7 +1450,7 @@ EOF
 # MPEG audio in every container that FFmpeg puts it into here, at several bitrates, is refused
 # before its frames are looked for, and the command that zpdsp gives converts all of it.
 check_containers() {
-    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 200-3000 pinknoise vol 0.5
+    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 1 sine 200-3000 pinknoise vol 0.5
     # refused_whole FILE: refused by name and through a pipe with FFmpeg's command, which, run as
     # given, gives a WAV that zpdsp reads, with all the audio.
     refused_whole() {
@@ -1462,7 +1462,7 @@ check_containers() {
         rm -f converted.wav
         ${command//OUT/converted} < <(:) 2>/dev/null || fail "$command failed"
         prints . NanoQUOR-Q converted.wav
-        (($(sox --info -s converted.wav) >= 2 * 44100)) ||
+        (($(sox --info -s converted.wav) >= 44100)) ||
             fail "$command gave $(sox --info -s converted.wav) frames"
     }
     local extension codecs options codec bitrates bitrate file
