@@ -531,6 +531,10 @@ make_wave() {
     [[ $(od -An -tx1 -j 40 -N 4 gst-pipe.wav) == ' 00 00 ff 7f' && $(tail -c 12 gst-pipe.wav | head -c 4) == LIST ]] ||
         fail "GStreamer's wavenc gave no placeholder or no LIST chunk"
     head -c "$(stat -L -c %s song.wav)" gst-pipe.wav >gst-stopped.wav
+    # In frames of 8 bytes, the chunk ends the input inside one, as it does where the input is cut.
+    { gst-launch-1.0 -q filesrc location=song.wav ! wavparse ! audioconvert ! \
+        audio/x-raw,format=F32LE ! wavenc ! fdsink fd=1 2>/dev/null || true; } | cat >gst-f32.wav
+    head -c -3 gst-f32.wav >cut-gst-f32.wav
     # libsndfile's stereo IMA ADPCM, whose fact chunk counts half the frames, and SoX's decoding.
     sndfile-convert -ima-adpcm song.wav sndfile-ima.wav
     sox -R sndfile-ima.wav -b 16 sndfile-ima-decoded.wav
@@ -1016,6 +1020,8 @@ check_wave() {
     check_rows <<EOF
 gst-pipe.wav whole
 gst-stopped.wav whole
+gst-f32.wav whole
+cut-gst-f32.wav NAME is damaged: read 30\.0 s\.$
 sndfile-ima.wav whole
 rifx-song.wav whole
 rifx-song-8.wav whole
