@@ -30,12 +30,12 @@ need_packages() {
 } >&2 </dev/null
 
 # What the libraries and zpdsp need to build, and what the tests need besides. SoX, LAME, opusenc
-# and flac make the audio of zpdsp's test, with the other writers that it reads, and GNU time
-# measures its memory.
+# and flac make the audio of zpdsp's test, with the other writers that it reads, GNU time measures
+# its memory, and MPFR gives the elementary functions' test their exact values.
 build_needs=(g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev
     libopusfile-dev libmpg123-dev libsndfile1-dev)
-test_needs=(libgtest-dev libgmock-dev libbenchmark-dev locales sox lame opus-tools flac time
-    vorbis-tools mpg123 ffmpeg alsa-utils espeak-ng gstreamer1.0-tools gstreamer1.0-plugins-base
+test_needs=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev locales sox lame opus-tools flac
+    time vorbis-tools mpg123 ffmpeg alsa-utils espeak-ng gstreamer1.0-tools gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good sndfile-programs libsox-fmt-mp3)
 
 # At most this many jobs at once in the build, the tests and clang-tidy; by default one a core.
