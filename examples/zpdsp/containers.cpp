@@ -13,8 +13,8 @@ namespace {
 using namespace std::string_view_literals;
 
 // The bytes that begin each: an MPEG program stream's pack header, Matroska's and WebM's EBML
-// header, FLV, ASF, WTV, NUT, SWF (plain, zlib and LZMA), CAF, Wave64 and RF64. AVI is RIFF, which
-// the WAV reader refuses.
+// header, FLV, ASF, WTV, NUT, SWF (plain, zlib and LZMA), CAF and Wave64. AVI is RIFF, which the
+// WAV reader refuses, and so is MPEG audio in RF64.
 constexpr std::array kMagics{
     "\0\0\1\xba"sv,
     "\x1a\x45\xdf\xa3"sv,
@@ -27,8 +27,6 @@ constexpr std::array kMagics{
     "ZWS"sv,
     "caff\0\1"sv,
     "riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\x00\x00"sv,
-    "RF64"sv,
-    "BW64"sv,
 };
 
 // QuickTime and ISO media (MP4, MOV, 3GP) begin with a box: its size, then its type, mostly

@@ -39,6 +39,10 @@ constexpr std::int64_t kMostTrailingZeros = kFourGiB - 1;
 // Through a pipe, the chunks after the data are looked at as far as this, in memory.
 constexpr std::size_t kMostBytesAhead = std::size_t{16} << 20;
 
+// Where the data's size is unsaid, the chunks that a writer appends are looked for in as many of
+// the last bytes.
+constexpr std::size_t kMostBytesOfLastChunks = 4096;
+
 // An ID3v1 tag, which some taggers append to any file.
 constexpr std::int64_t kId3v1Bytes = 128;
 
@@ -125,6 +129,29 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::int64_t size) {
         }
     }
     return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
+}
+
+// Whether the bytes are a chain of chunks, each of a printable name and a size that fits, with a
+// pad byte after one of odd size but the last.
+bool chainEnds(std::span<const unsigned char> bytes, ByteOrder order) {
+    std::size_t offset = 0;
+    while (offset + 8 <= bytes.size()) {
+        const auto header = bytes.subspan(offset, 8);
+        if (!std::all_of(header.begin(), header.begin() + 4,
+                         [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; })) {
+            return false;
+        }
+        const std::uint32_t size = order.number(header.last(4));
+        if (size > bytes.size() - offset - 8) {
+            return false;
+        }
+        offset += 8 + size;
+        if (offset == bytes.size()) {
+            return true;
+        }
+        offset += size % 2;
+    }
+    return offset == bytes.size();
 }
 
 // What follows the data, looked at without reading it: by name as far as the file goes, through a
@@ -378,14 +405,18 @@ public:
             const std::size_t got = input_.read(std::span(bytes_).subspan(held_));
             if (got == 0) {
                 const bool padded = held_ == 1 && framesRead_ * frameBytes % 2 == 1;
-                if (held_ > 0 && !padded) {
+                if (held_ > 0 && !padded && !endsInChunk()) {
                     failure_ = Failure::damage;
                 }
+                held_ = 0;
                 return 0;
             }
             held_ += got;
         }
         const std::size_t whole = held_ / frameBytes;
+        if (!declaredFrames_) {
+            keepRecent(std::span(bytes_).first(whole * frameBytes));
+        }
         for (std::size_t index = 0; index < whole * format_.channels; ++index) {
             unsigned char* sample = &bytes_[index * format_.sampleBytes];
             if (order_.bigEndian) {
@@ -410,6 +441,32 @@ public:
 private:
     [[nodiscard]] std::size_t frameBytes() const { return format_.sampleBytes * format_.channels; }
 
+    // The last of the frames read, whole ones, where the data's size is unsaid.
+    void keepRecent(std::span<const unsigned char> frames) {
+        recent_.insert(recent_.end(), frames.begin(), frames.end());
+        if (recent_.size() > kMostBytesOfLastChunks) {
+            const std::size_t frameBytes = this->frameBytes();
+            const std::size_t extra = (recent_.size() - kMostBytesOfLastChunks + frameBytes - 1) /
+                                      frameBytes * frameBytes;
+            recent_.erase(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min(extra, recent_.size())));
+        }
+    }
+
+    // Whether the input, which ended inside a frame, ends with a chain of chunks from the start
+    // of a frame, read as frames as the other readers read it: GStreamer's wavenc appends a LIST
+    // chunk to data of unsaid size.
+    [[nodiscard]] bool endsInChunk() {
+        recent_.insert(recent_.end(), bytes_.begin(),
+                       bytes_.begin() + static_cast<std::ptrdiff_t>(held_));
+        for (std::size_t start = 0; start + 8 <= recent_.size(); start += frameBytes()) {
+            if (chainEnds(std::span(recent_).subspan(start), order_)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     Input& input_;
     Format format_;
     ByteOrder order_;
@@ -420,6 +477,7 @@ private:
     std::int64_t framesRead_ = 0;
     std::vector<unsigned char> bytes_;
     std::size_t held_ = 0;  // at the front of `bytes_`
+    std::vector<unsigned char> recent_;
 };
 
 std::unique_ptr<Decoder> openCompressed(Input& input, std::span<const unsigned char> format,

@@ -531,6 +531,10 @@ make_wave() {
     [[ $(od -An -tx1 -j 40 -N 4 gst-pipe.wav) == ' 00 00 ff 7f' && $(tail -c 12 gst-pipe.wav | head -c 4) == LIST ]] ||
         fail "GStreamer's wavenc gave no placeholder or no LIST chunk"
     head -c "$(stat -L -c %s song.wav)" gst-pipe.wav >gst-stopped.wav
+    # In frames of 8 bytes, the chunk ends the input inside one, as it does where the input is cut.
+    { gst-launch-1.0 -q filesrc location=song.wav ! wavparse ! audioconvert ! \
+        audio/x-raw,format=F32LE ! wavenc ! fdsink fd=1 2>/dev/null || true; } | cat >gst-f32.wav
+    head -c -3 gst-f32.wav >cut-gst-f32.wav
     # libsndfile's stereo IMA ADPCM, whose fact chunk counts half the frames, and SoX's decoding.
     sndfile-convert -ima-adpcm song.wav sndfile-ima.wav
     sox -R sndfile-ima.wav -b 16 sndfile-ima-decoded.wav
@@ -1016,6 +1020,8 @@ check_wave() {
     check_rows <<EOF
 gst-pipe.wav whole
 gst-stopped.wav whole
+gst-f32.wav whole
+cut-gst-f32.wav NAME is damaged: read 30\.0 s\.$
 sndfile-ima.wav whole
 rifx-song.wav whole
 rifx-song-8.wav whole
@@ -1452,11 +1458,13 @@ EOF
 check_containers() {
     sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 1 sine 200-3000 pinknoise vol 0.5
     # refused_whole FILE: refused by name and through a pipe with FFmpeg's command, which, run as
-    # given, gives a WAV that zpdsp reads, with all the audio.
+    # given, gives a WAV that zpdsp reads, with all the audio. RF64 is a WAV, of MPEG audio.
     refused_whole() {
-        local command
-        refuses "^zpdsp: ${refused//NAME/$1}" NanoQUOR-Q "$1"
-        refuses "^zpdsp: ${refused//NAME/standard input}" NanoQUOR-Q - < <(cat "$1")
+        local command sentence=$refused
+        [[ $1 != *.wav ]] ||
+            sentence="NAME is a WAV of MPEG audio, which zpdsp doesn't read; convert it with: ffmpeg -i IN OUT\.wav$"
+        refuses "^zpdsp: ${sentence//NAME/$1}" NanoQUOR-Q "$1"
+        refuses "^zpdsp: ${sentence//NAME/standard input}" NanoQUOR-Q - < <(cat "$1")
         command=$(sed 's/.*convert it with: //' err)
         command=${command//IN/$1}
         rm -f converted.wav
@@ -1512,8 +1520,8 @@ if [[ $part == make ]]; then
     mkdir -p "$audio"
     cd "$audio"
     make_audio
-    make_mpeg_ogg_audio
     make_wave
+    make_mpeg_ogg_audio
     # A part that wrote over one of them would fail.
     chmod a-w ./*
 else
