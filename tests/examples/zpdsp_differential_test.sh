@@ -30,6 +30,10 @@ with_command='convert it with: (.*)$'
 # doesn't read is wrong.
 read_formats='^(flac|mp3|ogg,(flac|vorbis|opus))$'
 
+# The frames of the chunks at the end of data of unknown length that another reader may read as
+# audio, and decode as it will.
+kMostChunkFrames=1024
+
 difference() {
     echo "$*"
     zpdsp_failures=$((zpdsp_failures + 1))
@@ -77,6 +81,8 @@ reference() {
             read+=("$reader")
     done
     readers=${read[*]}
+    # They may differ on the bytes of a chunk that they read as audio.
+    local slack=$((slack + kMostChunkFrames))
     if ((${#read[@]} == 2)) && ! agree ffmpeg.raw libsndfile.raw; then
         decode sox "$1" sox.raw
         readers=none
@@ -107,8 +113,10 @@ judged() {
     sentence=$(cat err)
     if ((status == 0)) && [[ -z $sentence ]]; then
         # What the others read may be other than what a header holds, where they read a chunk
-        # as audio: zpdsp may read as they do.
-        [[ -f others.raw ]] && slack=$((slack + 1)) agree ours.raw others.raw && return 0
+        # after data of unknown length as audio: zpdsp may read as they do, whatever that chunk's
+        # bytes give as samples.
+        [[ -f others.raw ]] && slack=$((slack + kMostChunkFrames)) agree ours.raw others.raw &&
+            return 0
         if [[ $expect == whole ]]; then
             agree ours.raw truth.raw && return 0
         elif [[ $expect == cut ]]; then
