@@ -26,12 +26,14 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 import xml.etree.ElementTree as ElementTree
 
 SUFFIXES = (".cpp", ".cc", ".h", ".hpp")
-# The lifecycle and the host also run their tests under the sanitizers, which see what a change to
-# their order of events or to a release does.
+# The lifecycle and the host also run their own tests under the sanitizers, which see what a change
+# to their order of events or to a release does.
 SANITIZED = ("src/common/zpsdk_dsp/", "host/")
+SANITIZED_TESTS = ("tests/common/zpsdk_dsp/", "tests/host/")
 # --since looks at the code that is shipped, not at the tests' own.
 SHIPPED = ("include/", "src/", "host/", "examples/")
 # Tests of up to the first bound run first, then up to the second, then the rest: most changes are
@@ -359,8 +361,8 @@ class Project:
         self.deps = {}  # per tree: object -> the files it was compiled from
         self.inputs = {}  # (tree, target) -> everything it is made from
 
-    def tree_dir(self, tree, root=None):
-        return os.path.join(root or self.root, "build", tree)
+    def tree_dir(self, tree):
+        return os.path.join(self.root, "build", tree)
 
     def prepare(self, tree):
         build = self.tree_dir(tree)
@@ -388,24 +390,27 @@ class Project:
             self.inputs[key] = set(result.stdout.split()) if result.returncode == 0 else set()
         return self.inputs[key]
 
-    def tests_of(self, tree, path):
-        """The numbers of the tests whose programs hold an object compiled from path."""
+    def tests_of(self, tree, path, folders=()):
+        """The numbers of the tests whose programs hold an object compiled from path, and where
+        folders are given, that are made from a source in one of them."""
         objects = self.objects_of(tree, path)
         build = self.tree_dir(tree)
+        places = [os.path.join(self.root, f) for f in folders] + list(folders)
         chosen = []
         for number, test in enumerate(self.tests[tree], 1):
+            hit, inside = False, not folders
             for word in test.get("command", []):
                 word = word.split("=", 1)[-1]
                 if not word.startswith("/"):
                     continue
                 if os.path.isdir(word):
-                    hit = objects and (build + "/").startswith(word.rstrip("/") + "/")
-                else:
-                    target = os.path.relpath(word, build)
-                    hit = target in objects or objects & self.made_from(tree, target)
-                if hit:
-                    chosen.append(number)
-                    break
+                    hit = hit or objects and (build + "/").startswith(word.rstrip("/") + "/")
+                    continue
+                made_from = self.made_from(tree, os.path.relpath(word, build))
+                hit = hit or os.path.relpath(word, build) in objects or objects & made_from
+                inside = inside or any(p.startswith(tuple(places)) for p in made_from | {word})
+            if hit and inside:
+                chosen.append(number)
         return objects, chosen
 
 
@@ -533,6 +538,28 @@ def baseline(slots, slot, tree, numbers, jobs):
     return times
 
 
+def baselines(slots, slot, chosen):
+    """Times the tests of every tree at once, each tree with its share of the jobs."""
+    times, failures = {}, []
+    jobs = max(1, slots.project.jobs // len(slots.objects))
+
+    def time_tree(tree):
+        numbers = sorted({n for c in chosen.values() for t, _, ns in c if t == tree for n in ns})
+        try:
+            times[tree] = baseline(slots, slot, tree, numbers, jobs) if numbers else {}
+        except Failure as failure:
+            failures.append(failure)
+
+    threads = [threading.Thread(target=time_tree, args=(t,)) for t in slots.objects]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if failures:
+        raise failures[0]
+    return times
+
+
 def tiers_of(numbers, times):
     tiers, low = [], -1.0
     for high in (*TIERS, float("inf")):
@@ -562,13 +589,9 @@ def work(slots, index, queue, chosen, plan, ready, sources, jobs):
     try:
         slot = slots.make(index)
         if index == 0:
-            for tree in slots.objects:
-                numbers = sorted({n for c in chosen.values() for t, _, ns in c if t == tree
-                                  for n in ns})
-                times = baseline(slots, slot, tree, numbers, slots.project.jobs) if numbers else {}
-                for file, selections in chosen.items():
-                    plan.setdefault(file, []).extend(
-                        (t, tiers_of(ns, times)) for t, _, ns in selections if t == tree)
+            times = baselines(slots, slot, chosen)
+            for file, selections in chosen.items():
+                plan[file] = [(t, tiers_of(ns, times[t])) for t, _, ns in selections]
             ready.set()
         ready.wait()
         while True:
@@ -591,8 +614,8 @@ def work(slots, index, queue, chosen, plan, ready, sources, jobs):
                 change.outcome = result
                 slots.say(f"{result:8}  {change.file}:{change.line}: {change.what}  "
                           f"({time.monotonic() - started:.0f} s)")
-    except Failure as failure:
-        slots.stop(failure)
+    except Exception as failure:  # whatever stops a slot stops the run, with its cause
+        slots.stop(failure if isinstance(failure, Failure) else Failure(traceback.format_exc()))
         ready.set()
 
 
@@ -639,7 +662,8 @@ def main():
     chosen, sources = {}, {}
     for file in list(files):
         path = os.path.join(root, file)
-        selections = [(t, *project.tests_of(t, path)) for t in trees_of[file]]
+        selections = [(t, *project.tests_of(t, path, () if t == "release" else SANITIZED_TESTS))
+                      for t in trees_of[file]]
         if not selections[0][1]:
             print(f"{file}: compiled in no object of build/release, left out", file=sys.stderr)
             files.remove(file)
