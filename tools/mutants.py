@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes small changes to C++ sources, one at a time, and runs the tests that cover each.
 
-usage: mutants.py [--root DIR] [--sample N] [--seed S] [--jobs J] [--harmless FILE]
+usage: mutants.py [--root DIR] [--sample N] [--seed S] [--jobs J] [--harmless FILE] [--verbose]
                   (--since REV | FILE...)
 
 A change that builds and that no test catches is printed as a unified diff; the run fails while any
@@ -15,6 +15,7 @@ it was configured with. The project itself is never written to.
 import argparse
 import dataclasses
 import difflib
+import itertools
 import json
 import os
 import random
@@ -236,8 +237,8 @@ def changes_of(source):
         else:
             # A loop forced on doesn't end.
             condition, forced = parts[-1], ["true", "false"] if frame.control == "if" else ["false"]
-        if not condition or any(t.text == "=" for t in split_top(condition, "")[0]):
-            return
+        if not condition or len(split_top(condition, "=")) > 1:
+            return  # a declaration
         original = text_of(condition[0], condition[-1])
         for value in forced:
             if original != value:
@@ -674,25 +675,27 @@ def main():
     if not files:
         sys.exit(2)
 
-    queue = []
+    # The files take turns, so that a run cut short has seen each of them alike.
+    samples = []
     for file in files:
         candidates = changes_of(sources[file])
         if args.sample:
             rng = random.Random(f"{args.seed}:{file}")
             candidates = sorted(rng.sample(candidates, min(args.sample, len(candidates))))
-        queue += [describe(file, sources[file], *c) for c in candidates]
+        samples.append([describe(file, sources[file], *c) for c in candidates])
+    queue = [c for turn in itertools.zip_longest(*samples) for c in turn if c]
 
     objects = {}
     for file in files:
         for tree, found, _ in chosen[file]:
             objects.setdefault(tree, set()).update(found)
-    slots = Slots(project, objects, args.verbose)
 
     def stop(signum, _frame):
         raise KeyboardInterrupt(signum)
 
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGHUP, stop)
+    slots = Slots(project, objects, args.verbose)
     changes = list(queue)
     count = max(1, min(jobs // per_slot, len(queue)))
     plan, ready = {}, threading.Event()
@@ -705,15 +708,19 @@ def main():
         for worker in workers:
             while worker.is_alive():
                 worker.join(1)
+        cut = False
     except KeyboardInterrupt:
-        sys.exit(130)
+        cut = True
     finally:
         slots.close()
     if slots.failure:
         sys.exit(str(slots.failure))
-    print(f"{len(changes)} changes in {time.monotonic() - slots.started:.0f} s, {count} at a time",
+    done = [c for c in changes if c.outcome]
+    print(f"{len(done)} changes in {time.monotonic() - slots.started:.0f} s, {count} at a time"
+          + (f"; cut short before {len(changes) - len(done)} more" if cut else ""),
           file=sys.stderr)
-    return report(files, changes, sources, known, harmless)
+    left = report(files, done, sources, known, harmless)
+    return 130 if cut else left
 
 
 def report(files, changes, sources, known, harmless):
