@@ -19,6 +19,11 @@ extern "C" {
 #define ZPSDK_HOST_ALREADY_EXISTS 0x9080000bu
 #define ZPSDK_HOST_UNKNOWN_HANDLE 0x90800320u /* never registered, or released */
 #define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
+#define ZPSDK_HOST_MODULE_FAILED 0x9080003du  /* a module's shutdown callback threw */
+
+/* What module_in_use answers for a module that something uses. The DSP module's last shutdown
+ * gives it as 0x90a10000 plus this, ZPSDK_DSP_IN_USE. */
+#define ZPSDK_HOST_IN_USE 1u
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
  * module as in use while any of its handles, such as a stream, is open, or is being released and

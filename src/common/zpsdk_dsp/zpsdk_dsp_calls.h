@@ -67,10 +67,23 @@ class LifecycleLock {
 public:
     explicit LifecycleLock(SpinLock& word) : guard_(word) {}
 
+    // Whether this thread holds the lock: a lifecycle call that it makes now would wait for itself.
+    [[nodiscard]] static bool heldHere() { return holding; }
+
 private:
+    struct Holding {
+        Holding() { holding = true; }
+        ~Holding() { holding = false; }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+    };
+
+    static inline thread_local bool holding = false;
+
     // Declared first, so destroyed last: the lines are written once the lock is released.
     HeldLines lines_;
     SpinLockGuard guard_;
+    Holding holding_;
 };
 
 // Held by a shutdown that may take the module down, from before it asks the host for users until

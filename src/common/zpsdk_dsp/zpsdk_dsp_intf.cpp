@@ -68,8 +68,12 @@ FingerprintSession* sessionOf(const DspInterfaceHandle* handle, const Pointers*.
 void zpsdk_dsp_intf_callback_trampoline(void* userData, FingerprintSession* /*session*/,
                                         BlockPtr block) {
     auto* handle = static_cast<DspInterfaceHandle*>(userData);
-    if (handle->callback != nullptr) {
+    if (handle->callback == nullptr) {
+        return;
+    }
+    try {
         handle->callback(handle->userData, handle, block.release());
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the block is the callback's all the same
     }
 }
 
