@@ -185,14 +185,21 @@ Outcome initialize(const ManagerHandle* record) {
     if (LifecycleLock::heldHere()) {
         return {ZPSDK_DSP_INVALID_STATE, "called while this thread starts or stops the module"};
     }
-    const LifecycleLock guard(moduleLock);
-    if (initializeCount == 0) {
-        if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
-            return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
+    // The count is read again under the lock: where the module went down meanwhile, the lock is
+    // taken once more with blocks for the start-up.
+    for (bool reserving = initializeCount == 0;; reserving = true) {
+        const LifecycleLock guard(moduleLock, reserving);
+        if (initializeCount == 0 && !reserving) {
+            continue;
         }
+        if (initializeCount == 0) {
+            if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
+                return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
+            }
+        }
+        ++initializeCount;
+        return {};
     }
-    ++initializeCount;
-    return {};
 }
 
 // The last one is refused while a call is under way without waiting for it; one from inside a call
