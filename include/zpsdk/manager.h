@@ -53,6 +53,7 @@ typedef struct ManagerHandle {
 
 #define ZPSDK_HANDLE_MANAGER_INTERFACE "_zpsdk_handlemanager_interface"
 
+/* What it throws is dropped, and the handle is released all the same. */
 typedef zpsdk_result (*zpsdk_delete_callback)(void* object);
 
 /* Keeps track of the handles given to callers, so that a stale one is refused, not followed. */
