@@ -25,10 +25,13 @@
  * finds other initialisations outstanding counts down as anywhere; the last one, or a forced
  * shutdown of the host, is refused with ZPSDK_DSP_IN_USE, since the call in progress is a user of
  * the module, which stays up and keeps its streams; that call completes. A stream released from the
- * callback is freed when the call in progress returns. What a callback throws is dropped: the log
- * callback's with its line, the block callback's with nothing else, and the host's allocator's as
- * an allocation that failed. A callback must return: one that ends its thread, or jumps out, leaves
- * the module in a state that nothing mends.
+ * callback is freed when the call in progress returns. A write or an end of write of the stream
+ * whose call is in progress on the thread is refused with ZPSDK_DSP_INVALID_STATE and changes
+ * nothing, since the engine is in the middle of that call's audio; a retrieve and a release of it
+ * are answered as at any time. What a callback throws is dropped: the log callback's with its
+ * line, the block callback's with nothing else, and the host's allocator's as an allocation that
+ * failed. A callback must return: one that ends its thread, or jumps out, leaves the module in a
+ * state that nothing mends.
  *
  * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
  * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new

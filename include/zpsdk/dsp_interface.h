@@ -119,8 +119,9 @@ enum {
 #define ZPSDK_DSP_DATAINFO_CONTENT_CHANGE "zpsdk_dsp_datainfo_transition_content_2_content_val"
 
 /* Called from inside a write or the end of write. The block now belongs to the receiver, who frees
- * it with free_block, before or after the session. It must not write to, end or release `session`.
- */
+ * it with free_block, before or after the session. A write or an end of write of `session` from
+ * here, or from a log line of any call of the session, is refused with ZPSDK_FP_INVALID_STATE and
+ * changes nothing; a release of it from here frees it once the write returns. */
 typedef void (*zpsdk_dsp_block_callback)(void* user_data, DspInterfaceHandle* session,
                                          FingerprintBlock* block);
 

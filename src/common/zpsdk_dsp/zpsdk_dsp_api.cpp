@@ -94,14 +94,19 @@ void requireHostsConsent(ResultCode answer, Site site = Site::here()) {
     require(answer == kOk, dspError(answer), site);
 }
 
-// `withoutStream` is the result for a null handle.
+using Use = HandleCall::Use;
+
+// `withoutStream` is the result for a null handle. A write or an end of write from inside another
+// call on the stream, on its thread, is refused.
 template <typename Work>
-ResultCode withStream(const char* name, DspFeatureHandle* stream, Work work,
+ResultCode withStream(const char* name, DspFeatureHandle* stream, Use use, Work work,
                       ResultCode withoutStream = ZPSDK_DSP_INVALID_ARGUMENT,
                       Site site = Site::here()) {
+    const HandleCall call(stream);
     const auto admit = [&] {
         require(stream != nullptr, withoutStream, site);
         requireHostsConsent(hostLinks().handles->validate(stream, DspFeatureHandle::kMagic), site);
+        require(!call.refused(use), ZPSDK_DSP_INVALID_STATE, site);
     };
     return exported(name, admit, work, site);
 }
@@ -181,7 +186,7 @@ zpsdk_result zpsdk_dsp_feature_audio_begin(const void* user, const char* algorit
 
 zpsdk_result zpsdk_dsp_feature_audio_write(DspFeatureHandle* stream, const void* data,
                                            uint64_t size, uint8_t* out_complete) {
-    return withStream(__func__, stream, [&] {
+    return withStream(__func__, stream, Use::writes, [&] {
         std::uint8_t complete = 0;
         requireAllBlocksKept(*stream,
                              kDspInterface.write_pcm(stream->session, data, size, 0, &complete));
@@ -190,7 +195,7 @@ zpsdk_result zpsdk_dsp_feature_audio_write(DspFeatureHandle* stream, const void*
 }
 
 zpsdk_result zpsdk_dsp_feature_end_of_write(DspFeatureHandle* stream) {
-    return withStream(__func__, stream, [&] {
+    return withStream(__func__, stream, Use::writes, [&] {
         std::uint32_t endFlags = 0;
         requireAllBlocksKept(*stream, kDspInterface.end_of_write(stream->session, &endFlags));
         stream->endFlags |= endFlags;
@@ -200,7 +205,7 @@ zpsdk_result zpsdk_dsp_feature_end_of_write(DspFeatureHandle* stream) {
 zpsdk_result zpsdk_dsp_feature_retrieve_data(DspFeatureHandle* stream, uint32_t* out_end_flags,
                                              const char** out_text) {
     setOptional(out_end_flags, 0U);
-    return withStream(__func__, stream, [&] {
+    return withStream(__func__, stream, Use::reads, [&] {
         if (stream->text == nullptr) {
             makeText(*stream);
         }
@@ -211,5 +216,5 @@ zpsdk_result zpsdk_dsp_feature_retrieve_data(DspFeatureHandle* stream, uint32_t*
 
 zpsdk_result zpsdk_dsp_feature_release(DspFeatureHandle* stream) {
     return withStream(
-        __func__, stream, [&] { return hostLinks().handles->release(stream); }, kOk);
+        __func__, stream, Use::reads, [&] { return hostLinks().handles->release(stream); }, kOk);
 }

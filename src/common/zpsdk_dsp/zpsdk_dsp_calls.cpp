@@ -15,6 +15,7 @@ std::atomic<bool> closing;
 
 thread_local bool counted = false;
 thread_local PendingRelease* pending = nullptr;
+thread_local const HandleCall* innermostHandleCall = nullptr;
 
 void enter(ModuleCall::Entry entry) {
     for (;;) {
@@ -60,6 +61,22 @@ bool ModuleCall::underWayHere() {
 
 void ModuleCall::releaseAfterwards(PendingRelease& record) {
     record.next = std::exchange(pending, &record);
+}
+
+HandleCall::HandleCall(const void* handle)
+    : handle_(handle), outer_(std::exchange(innermostHandleCall, this)) {}
+
+HandleCall::~HandleCall() {
+    innermostHandleCall = outer_;
+}
+
+bool HandleCall::refused(Use use) const {
+    for (const HandleCall* call = outer_; call != nullptr; call = call->outer_) {
+        if (call->handle_ == handle_) {
+            return use == Use::writes;
+        }
+    }
+    return false;
 }
 
 Closing::Closing() {

@@ -60,6 +60,27 @@ private:
     bool counts_;
 };
 
+// From the entry of a call on one stream or session to its return, on this thread. A write or an
+// end of write that a callback of the call makes on the same stream or session is refused: the
+// engine is in the middle of the outer call's data.
+class HandleCall {
+public:
+    enum class Use { reads, writes };
+
+    explicit HandleCall(const void* handle);
+    ~HandleCall();
+    HandleCall(const HandleCall&) = delete;
+    HandleCall& operator=(const HandleCall&) = delete;
+
+    // Whether this call, which makes that use of its handle, is refused: it writes and another
+    // call on the handle is under way.
+    [[nodiscard]] bool refused(Use use) const;
+
+private:
+    const void* handle_;
+    const HandleCall* outer_;
+};
+
 // The module's spin lock, held by initialise, shutdown and the forced shutdown. No code of the
 // application runs under it, since a callback may wait for another thread, which may be waiting for
 // the lock: the lines that the thread writes meanwhile are held back until it is released, the

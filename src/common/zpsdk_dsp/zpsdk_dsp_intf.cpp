@@ -65,6 +65,20 @@ FingerprintSession* sessionOf(const DspInterfaceHandle* handle, const Pointers*.
     return handle->session.get();
 }
 
+using Use = HandleCall::Use;
+
+// The frame of every function on a session. The call covers its lines as well as its work, so a
+// write or an end of write from any of them is refused.
+template <typename Work, typename... Pointers>
+ResultCode onSession(Use use, DspInterfaceHandle* handle, Work work, const Pointers*... pointers) {
+    const HandleCall call(handle);
+    return catchingFailures(kSource, [&] {
+        FingerprintSession* session = sessionOf(handle, pointers...);
+        require(!call.refused(use), kInvalidState);
+        return work(session);
+    });
+}
+
 void zpsdk_dsp_intf_callback_trampoline(void* userData, FingerprintSession* /*session*/,
                                         BlockPtr block) {
     auto* handle = static_cast<DspInterfaceHandle*>(userData);
@@ -135,43 +149,53 @@ ResultCode zpsdk_dsp_intf_create_frame_session(std::uint32_t id, std::uint32_t f
 ResultCode zpsdk_dsp_intf_write_pcm(DspInterfaceHandle* handle, const void* data,
                                     std::uint64_t size, std::uint64_t timestampUs,
                                     std::uint8_t* outComplete) {
-    return catchingFailures(kSource, [&] {
-        return qelt_fingerprint_write(sessionOf(handle, outComplete), data, size, timestampUs,
-                                      outComplete);
-    });
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write(session, data, size, timestampUs, outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_write_frames(DspInterfaceHandle* handle, const void* data,
                                        std::uint32_t rows, std::uint32_t columns,
                                        std::uint64_t timestampUs, std::uint8_t* outComplete) {
-    return catchingFailures(kSource, [&] {
-        return qelt_fingerprint_write_frames(sessionOf(handle, outComplete), {data, rows, columns},
-                                             timestampUs, outComplete);
-    });
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write_frames(session, {data, rows, columns}, timestampUs,
+                                                 outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_write(DspInterfaceHandle* handle, const void* data, std::uint64_t size,
                                 std::uint8_t* outComplete) {
-    return catchingFailures(kSource, [&] {
-        return qelt_fingerprint_write_data(sessionOf(handle, outComplete), data, size, outComplete);
-    });
+    return onSession(
+        Use::writes, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_write_data(session, data, size, outComplete);
+        },
+        outComplete);
 }
 
 ResultCode zpsdk_dsp_intf_end_of_write(DspInterfaceHandle* handle, std::uint32_t* outEndFlags) {
-    return catchingFailures(kSource, [&] {
+    return onSession(Use::writes, handle, [&](FingerprintSession* session) {
         std::uint32_t endFlags = 0;
-        requireOk(qelt_fingerprint_end_of_write(sessionOf(handle), &endFlags));
+        requireOk(qelt_fingerprint_end_of_write(session, &endFlags));
         setOptional(outEndFlags, endFlags & (kEndedShort | kEndedSilent));
     });
 }
 
 ResultCode zpsdk_dsp_intf_info_by_key(DspInterfaceHandle* handle, const char* key,
                                       const char** outText) {
-    return catchingFailures(kSource, [&] {
-        FingerprintSession* session = sessionOf(handle, key, outText);
-        return qelt_fingerprint_get_info(
-            session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
-    });
+    return onSession(
+        Use::reads, handle,
+        [&](FingerprintSession* session) {
+            return qelt_fingerprint_get_info(
+                session, translate(std::span(kKeys).first(kInfoKeyCount), key, true), outText);
+        },
+        key, outText);
 }
 
 // The session goes when the call that may be using it returns, as a stream does.
@@ -208,8 +232,7 @@ ResultCode zpsdk_dsp_intf_free_block(FingerprintBlock* block) {
 
 ResultCode zpsdk_dsp_intf_retrieve(DspInterfaceHandle* handle, FingerprintBlock* const* blocks,
                                    std::uint64_t count, char** outText) {
-    return catchingFailures(kSource, [&] {
-        FingerprintSession* session = sessionOf(handle);
+    return onSession(Use::reads, handle, [&](FingerprintSession* session) {
         require(blocks != nullptr || count == 0, kInvalidArgument);
         std::uint64_t size = 0;
         return qelt_fingerprint_retrieve(session, {blocks, count}, nullptr, outText, &size);

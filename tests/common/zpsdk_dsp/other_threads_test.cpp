@@ -225,6 +225,55 @@ TEST_F(OtherThreads, AStreamBegunFromAnyLineOfALifecycleCallIsCounted) {
     }
 }
 
+// The host's allocator, which stops the freeing of `watched` until `go` is raised, after raising
+// `stopped`.
+std::atomic<void*> watched = nullptr;
+
+void stoppingFree(void* memory) {
+    if (void* expected = memory;
+        memory != nullptr && watched.compare_exchange_strong(expected, nullptr)) {
+        stopped->raise();
+        go->wait();
+    }
+    std::free(memory);
+}
+
+constexpr zpsdk_allocator kStoppingFree{std::malloc, std::realloc, stoppingFree};
+
+// A stream released from a line of its own call goes as the call returns, and the call stays
+// counted until it has gone: the last shutdown that another thread makes while the stream's own
+// memory is being freed is refused, so the module doesn't go down in the middle of the release.
+TEST_F(OtherThreads, ACallStaysCountedUntilWhatItReleasedHasGone) {
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    zpsdk_host_set_allocator(&kStoppingFree);
+    DspFeatureHandle* stream = nullptr;
+    ASSERT_EQ(zpsdk_dsp_feature_audio_begin(user, "TVR5", 44100, 16, 2, &stream), ZPSDK_SUCCESS);
+    Signal freeing;
+    Signal answered;
+    stopped = &freeing;
+    go = &answered;
+    zpsdk_result released = 1;
+    bool once = true;
+    onLine = [&](std::string_view /*text*/, std::uint32_t category) {
+        if (category == ZPSDK_LOG_ERROR && std::exchange(once, false)) {
+            watched = stream;
+            released = zpsdk_dsp_feature_release(stream);
+        }
+    };
+    zpsdk_result lastShutdown = 0;
+    {
+        const std::jthread writer(
+            [&] { EXPECT_NE(zpsdk_dsp_feature_audio_write(stream, nullptr, 512, nullptr), 0U); });
+        freeing.wait();
+        lastShutdown = zpsdk_dsp_shutdown();
+        answered.raise();
+    }
+    onLine = nullptr;
+    EXPECT_EQ(released, ZPSDK_SUCCESS);
+    EXPECT_EQ(lastShutdown, kInUse);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+}
+
 // An application that holds a lock of its own around its initialise, which its log callback takes
 // too. Each line of the start and stop of the module is written once its lock is free, so that the
 // other thread's initialise, waiting for that lock, goes on and lets the application's lock go.
@@ -357,6 +406,32 @@ const ManagerHandle kManager = [] {
 }();
 
 }  // namespace midway
+
+// A forced shutdown from a line of a call that the module refuses as it comes up, while the
+// start-up on another thread, under the module's lock, waits for that call to return: the forced
+// shutdown is refused at once, without waiting for the lock.
+TEST_F(OtherThreads, AForcedShutdownFromInsideACallIsRefusedAtOnce) {
+    midway::prepare(false);
+    const std::thread::id calling = std::this_thread::get_id();
+    zpsdk_result forced = 0;
+    bool once = true;
+    onLine = [&](std::string_view /*text*/, std::uint32_t /*category*/) {
+        if (std::this_thread::get_id() == calling && std::exchange(once, false)) {
+            forced = zpsdk_host_force_shutdown();
+        }
+    };
+    {
+        const std::jthread startUp(
+            [] { EXPECT_EQ(zpsdk_dsp_initialize(&midway::kManager), ZPSDK_SUCCESS); });
+        midway::reached.wait();
+        EXPECT_EQ(zpsdk_dsp_feature_audio_write(nullptr, nullptr, 0, nullptr),
+                  ZPSDK_DSP_NOT_INITIALIZED);
+        midway::goOn.raise();
+    }
+    onLine = nullptr;
+    EXPECT_FALSE(once);
+    EXPECT_EQ(forced, kInUse);
+}
 
 // Every function of the kept table, with arguments that would pass on a module that is up, and
 // how each should answer while the module is down or coming up.

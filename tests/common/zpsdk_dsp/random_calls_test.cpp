@@ -1,9 +1,9 @@
 // Every export and every function of the kept table, at random on 4 to 16 threads, and again from
 // every kind of log line that any of them writes: forced shutdowns on several threads at once,
-// streams and sessions released from their own callbacks, and an allocator that fails now and
-// then. What must hold whatever happens: only documented codes, no call that takes a second, a
-// stream that nothing disturbed gives what it gives on one thread, and nothing succeeds on a
-// module that is down.
+// streams and sessions released, written to and ended from their own callbacks, and an allocator
+// that fails now and then. What must hold whatever happens: only documented codes, no call that
+// takes a second, a stream that nothing disturbed gives what it gives on one thread, and nothing
+// succeeds on a module that is down.
 //
 // ZPSDK_RANDOM_CALLS_SECONDS runs rounds for that long instead of the few of the suite.
 #include <gtest/gtest.h>
@@ -205,7 +205,11 @@ public:
             return;
         }
         reacting_ = true;
-        act(pick(kActions));
+        if (chance(3)) {
+            writeToWhatTheCallIsIn();
+        } else {
+            act(pick(kActions));
+        }
         reacting_ = false;
     }
 
@@ -221,7 +225,10 @@ public:
         check("free_block", table.free_block(block));
         if (!reacting_ && chance(8)) {
             reacting_ = true;
-            if (chance(2)) {
+            const Within within(sessionInside_, session);
+            if (chance(3)) {
+                writeToWhatTheCallIsIn();
+            } else if (chance(2)) {
                 forget(sessions_, session);
                 check("release_session", table.release_session(session));
             } else {
@@ -289,6 +296,52 @@ private:
         return code;
     }
 
+    // What a call of this thread is on, while it is under way.
+    template <typename Handle>
+    class Within {
+    public:
+        Within(Handle*& inside, Handle* handle) : inside_(inside), outer_(inside) {
+            inside = handle;
+        }
+        ~Within() { inside_ = outer_; }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        Handle*& inside_;
+        Handle* outer_;
+    };
+
+    // A write and an end of the stream or session whose call is under way, which are refused;
+    // or, where a callback of the call has released it, or the call was refused as the module went
+    // down, refused for that.
+    void writeToWhatTheCallIsIn() {
+        const test::Bytes& pcm = audio();
+        std::uint8_t complete = 0;
+        const auto expectRefused = [&](const char* what, zpsdk_result code) {
+            if (!std::ranges::count(
+                    std::array{ZPSDK_DSP_INVALID_STATE, ZPSDK_FP_INVALID_STATE,
+                               ZPSDK_DSP_UNKNOWN_HANDLE, ZPSDK_HOST_UNKNOWN_HANDLE,
+                               ZPSDK_DSP_NOT_INITIALIZED, ZPSDK_HOST_NOT_INITIALIZED},
+                    check(what, code))) {
+                fault(what, code);
+            }
+        };
+        if (streamInside_ != nullptr) {
+            expectRefused("write from inside", zpsdk_dsp_feature_audio_write(
+                                                   streamInside_, pcm.data(), 4096, &complete));
+            expectRefused("end from inside", zpsdk_dsp_feature_end_of_write(streamInside_));
+        }
+        if (sessionInside_ != nullptr) {
+            const zpsdk_dsp_interface& table = *shared->table;
+            expectRefused("write_pcm from inside",
+                          table.write_pcm(sessionInside_, pcm.data(), 4096, 0, &complete));
+            expectRefused("write_frames from inside",
+                          table.write_frames(sessionInside_, pcm.data(), 16, 8, 0, &complete));
+            expectRefused("end_of_write from inside", table.end_of_write(sessionInside_, nullptr));
+        }
+    }
+
     void act(unsigned action) {
         dropWhatAForcedShutdownReleased();
         const zpsdk_dsp_interface& table = *shared->table;
@@ -334,19 +387,25 @@ private:
                 }
                 break;
             }
-            case 4:
+            case 4: {
+                const Within within(streamInside_, any(streams_));
                 timed("write", [&] {
-                    return zpsdk_dsp_feature_audio_write(any(streams_), piece, kPiece, &complete);
+                    return zpsdk_dsp_feature_audio_write(streamInside_, piece, kPiece, &complete);
                 });
                 break;
-            case 5:
-                timed("end", [&] { return zpsdk_dsp_feature_end_of_write(any(streams_)); });
+            }
+            case 5: {
+                const Within within(streamInside_, any(streams_));
+                timed("end", [&] { return zpsdk_dsp_feature_end_of_write(streamInside_); });
                 break;
-            case 6:
+            }
+            case 6: {
+                const Within within(streamInside_, any(streams_));
                 timed("retrieve_data", [&] {
-                    return zpsdk_dsp_feature_retrieve_data(any(streams_), &number, &text);
+                    return zpsdk_dsp_feature_retrieve_data(streamInside_, &number, &text);
                 });
                 break;
+            }
             case 7:
                 if (DspFeatureHandle* stream = any(streams_)) {
                     forget(streams_, stream);
@@ -384,42 +443,54 @@ private:
                 }
                 break;
             }
-            case 13:
+            case 13: {
+                const Within within(sessionInside_, any(sessions_));
                 timed("write_pcm",
-                      [&] { return table.write_pcm(any(sessions_), piece, kPiece, 0, &complete); });
+                      [&] { return table.write_pcm(sessionInside_, piece, kPiece, 0, &complete); });
                 break;
-            case 14:
+            }
+            case 14: {
+                const Within within(sessionInside_, any(sessions_));
                 timed("write_frames", [&] {
-                    return table.write_frames(any(sessions_), piece, 16, 8, 0, &complete);
+                    return table.write_frames(sessionInside_, piece, 16, 8, 0, &complete);
                 });
                 break;
-            case 15:
-                timed("write", [&] { return table.write(any(sessions_), piece, 16, &complete); });
+            }
+            case 15: {
+                const Within within(sessionInside_, any(sessions_));
+                timed("write", [&] { return table.write(sessionInside_, piece, 16, &complete); });
                 break;
-            case 16:
-                timed("end_of_write", [&] { return table.end_of_write(any(sessions_), &number); });
+            }
+            case 16: {
+                const Within within(sessionInside_, any(sessions_));
+                timed("end_of_write", [&] { return table.end_of_write(sessionInside_, &number); });
                 break;
-            case 17:
+            }
+            case 17: {
+                const Within within(sessionInside_, any(sessions_));
                 timed("info_by_key", [&] {
-                    return table.info_by_key(any(sessions_), ZPSDK_DSP_INFO_NAME, &text);
+                    return table.info_by_key(sessionInside_, ZPSDK_DSP_INFO_NAME, &text);
                 });
                 break;
+            }
             case 18:
                 if (DspInterfaceHandle* session = any(sessions_)) {
                     forget(sessions_, session);
                     timed("release_session", [&] { return table.release_session(session); });
                 }
                 break;
-            case 19:
+            case 19: {
+                const Within within(sessionInside_, any(sessions_));
                 timed("retrieve", [&] {
                     char* out = nullptr;
-                    const zpsdk_result code = table.retrieve(any(sessions_), nullptr, 0, &out);
+                    const zpsdk_result code = table.retrieve(sessionInside_, nullptr, 0, &out);
                     if (code == ZPSDK_SUCCESS) {
                         check("free_output", table.free_output(out));
                     }
                     return code;
                 });
                 break;
+            }
             case 20:
                 timed("data_info_by_key", [&] {
                     return table.data_info_by_key(nullptr, ZPSDK_DSP_DATAINFO_CLASS, &text);
@@ -538,6 +609,8 @@ private:
     std::uint64_t forcedSeen_ = 0;
     std::vector<DspFeatureHandle*> streams_;
     std::vector<DspInterfaceHandle*> sessions_;
+    DspFeatureHandle* streamInside_ = nullptr;
+    DspInterfaceHandle* sessionInside_ = nullptr;
 };
 
 void reactToLine(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t category,

@@ -35,8 +35,10 @@ void quor_query_frame_callback(const QuorEngine& /*engine*/, const SubFingerprin
     block.words[block.count] = frame.word;
     block.masks[block.count] = frame.mask.value_or(0);
     if (++block.count == context.config.entries_per_block) {
-        context.config.block_callback(block, context.config.user_data);
+        // Emptied before the callback, whatever the callback's lines lead to.
+        const QuorQueryBlock full = block;
         block.count = 0;
+        context.config.block_callback(full, context.config.user_data);
     }
 }
 
