@@ -741,6 +741,8 @@ void lockingFree(void* memory) {
 constexpr zpsdk_allocator kLocking{lockingAllocate, lockingReallocate, lockingFree};
 
 std::atomic<std::uint64_t> pairs;
+std::atomic<std::uint64_t> actions;
+std::atomic<std::uint64_t> forcedDown;  // by the threads, outside the pauses
 std::atomic<std::uint64_t> forcedPauses;
 std::atomic<int> faults;
 
@@ -813,11 +815,12 @@ public:
 
 private:
     void act() {
+        ++actions;
         switch (dice() % 8) {
             case 0: open(); break;
             case 1: write(); break;
             case 2: closeOne(); break;
-            case 3: zpsdk_host_force_shutdown(); break;
+            case 3: forcedDown += zpsdk_host_force_shutdown() == ZPSDK_SUCCESS ? 1 : 0; break;
             case 4: lifecycleUnderTheLock(); break;
             case 5: stream(); break;
             case 6: throwingHandle(); break;
@@ -986,9 +989,13 @@ TEST(RandomCalls, AttacksOnTheLifecycleKeepEveryRule) {
     zpsdk_host_set_allocator(nullptr);
     zpsdk_manager_log_callback = nullptr;
     std::ranges::fill(zpsdk_manager_log_flags, 0);
-    std::printf("%d rounds, %llu pairs from lines, %llu forced shutdowns in pauses\n", round,
-                static_cast<unsigned long long>(pairs.load()),
-                static_cast<unsigned long long>(forcedPauses.load()));
+    std::printf(
+        "%d rounds, %llu actions, %llu forced shutdowns that went through, %llu in pauses, %llu "
+        "pairs from lines\n",
+        round, static_cast<unsigned long long>(actions.load()),
+        static_cast<unsigned long long>(forcedDown.load()),
+        static_cast<unsigned long long>(forcedPauses.load()),
+        static_cast<unsigned long long>(pairs.load()));
     EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
     EXPECT_EQ(faults, 0);
 }
