@@ -800,8 +800,8 @@ public:
         throwing = oneIn(2);
     }
 
-    void run(int actions) {
-        for (int action = 0; action < actions; ++action) {
+    void run(int count) {
+        for (int action = 0; action < count; ++action) {
             if (action % 500 == 499) {
                 pauseAll();
             }
