@@ -61,8 +61,8 @@ ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
  * What is released is every handle of the start-up that the module ended, the sessions of the DSP
  * module's table among them, and nothing of a start-up that another thread makes meanwhile. A
  * session that an opening on another thread gives out as the module goes down is released with
- * them, or closed again at once and refused with ZPSDK_HOST_NOT_INITIALIZED: no handle of a start-up
- * is registered after it has ended. */
+ * them, or closed again at once and refused with ZPSDK_HOST_NOT_INITIALIZED: no handle of a
+ * start-up is registered after it has ended. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
 
 /* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */

@@ -46,7 +46,8 @@ void* hostReallocate(void* memory, std::uint64_t size) {
     if (memory == nullptr) {
         return hostAllocate(size);
     }
-    return active != nullptr ? nullptr : zpsdk_manager_realloc(memory, std::max(size, kSmallestBlock));
+    return active != nullptr ? nullptr
+                             : zpsdk_manager_realloc(memory, std::max(size, kSmallestBlock));
 }
 
 void hostFree(void* memory) {

@@ -16,16 +16,16 @@
 
 namespace zpsdk {
 
-// The host's zpsdk_manager_alloc, _realloc and _free, unless this thread holds a MemoryReserve. Every
-// allocation of the module goes through these. Each block has room for a pointer at least.
+// The host's zpsdk_manager_alloc, _realloc and _free, unless this thread holds a MemoryReserve.
+// Every allocation of the module goes through these. Each block has room for a pointer at least.
 void* hostAllocate(std::uint64_t size);
 void* hostReallocate(void* memory, std::uint64_t size);
 void hostFree(void* memory);
 
 // Keeps the host's allocator, which is the application's code, out of a stretch in which the thread
 // holds a lock that the application may be waiting for: the blocks that the stretch will allocate
-// are taken beforehand, as many and as large as the last stretch of its kind took, and what it frees
-// is freed at the end. Meanwhile, on this thread, an allocation that no block fits and a
+// are taken beforehand, as many and as large as the last stretch of its kind took, and what it
+// frees is freed at the end. Meanwhile, on this thread, an allocation that no block fits and a
 // reallocation fail, and a free waits. One at a time in a process: the lock serialises them.
 class MemoryReserve {
 public:
@@ -63,8 +63,7 @@ struct HostAllocator {
     T* allocate(std::size_t count) {
         static_assert(alignof(T) <= alignof(std::max_align_t), "the host aligns as malloc does");
         constexpr std::size_t kItemSize = sizeof(T[1]);
-        void* memory =
-            count <= SIZE_MAX / kItemSize ? hostAllocate(count * kItemSize) : nullptr;
+        void* memory = count <= SIZE_MAX / kItemSize ? hostAllocate(count * kItemSize) : nullptr;
         if (memory == nullptr) {
             throw std::bad_alloc();
         }

@@ -232,9 +232,8 @@ TEST_F(CallingBack, WhatABlockCallbackThrowsStaysInTheModule) {
                                                 &watcher, &session),
               ZPSDK_SUCCESS);
     std::uint8_t complete = 0;
-    EXPECT_NO_THROW(EXPECT_EQ(module->table->write_pcm(session, pcm.data(), pcm.size(), 0,
-                                                       &complete),
-                              ZPSDK_SUCCESS));
+    EXPECT_NO_THROW(EXPECT_EQ(
+        module->table->write_pcm(session, pcm.data(), pcm.size(), 0, &complete), ZPSDK_SUCCESS));
     EXPECT_GT(watcher.blocks, 1) << "the write stopped at the first block";
     EXPECT_EQ(module->table->release_session(session), ZPSDK_SUCCESS);
 }

@@ -378,11 +378,12 @@ TEST(LastShutdown, AForcedShutdownClosesEverySessionThatItsOpeningsGaveOut) {
             // Between two of its calls the opening thread is in the window, and the forced shutdown
             // finds no call under way only there, or once the thread has given up.
             const std::jthread opening([&] {
-                for (int opened = 0; opened < 200; ++opened, openedOne = true, openedOne.notify_one()) {
+                for (int opened = 0; opened < 200;
+                     ++opened, openedOne = true, openedOne.notify_one()) {
                     DspInterfaceHandle* session = nullptr;
                     if (table.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000,
-                                                 ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, nullptr,
-                                                 nullptr, &session) != ZPSDK_SUCCESS) {
+                                                 ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, nullptr, nullptr,
+                                                 &session) != ZPSDK_SUCCESS) {
                         return;
                     }
                     given.push_back(session);

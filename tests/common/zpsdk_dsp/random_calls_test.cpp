@@ -830,8 +830,8 @@ private:
 
     void open() {
         DspInterfaceHandle* session = nullptr;
-        if (table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16,
-                                      1, 0, throwingBlock, const_cast<zpsdk_dsp_interface*>(&table_),
+        if (table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16, 1,
+                                      0, throwingBlock, const_cast<zpsdk_dsp_interface*>(&table_),
                                       &session) == ZPSDK_SUCCESS) {
             given.push_back(session);
             open_.push_back(session);
@@ -910,9 +910,9 @@ private:
         open_.clear();
         started_ = 0;
         DspInterfaceHandle* session = nullptr;
-        if (const zpsdk_result code = table_.create_pcm_session(
-                ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, nullptr, nullptr,
-                &session);
+        if (const zpsdk_result code = table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000,
+                                                                ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0,
+                                                                nullptr, nullptr, &session);
             code == ZPSDK_SUCCESS) {
             attackFault("a session opened on a module that is down", code);
         }
@@ -971,7 +971,8 @@ TEST(RandomCalls, AttacksOnTheLifecycleKeepEveryRule) {
         for (const auto& each : given) {
             for (DspInterfaceHandle* session : each) {
                 const char* text = nullptr;
-                if (const zpsdk_result code = table.info_by_key(session, ZPSDK_DSP_INFO_NAME, &text);
+                if (const zpsdk_result code =
+                        table.info_by_key(session, ZPSDK_DSP_INFO_NAME, &text);
                     code != ZPSDK_HOST_UNKNOWN_HANDLE) {
                     attackFault("a session outlived every forced shutdown", code);
                 }
