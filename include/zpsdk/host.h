@@ -27,7 +27,9 @@ extern "C" {
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
  * module as in use while any of its handles, such as a stream, is open, or is being released and
- * its delete callback has not returned.
+ * its delete callback has not returned. Each register_module begins a start-up of the module, which
+ * ends where module_in_use answers 0 or a forced shutdown takes the module down: from then on
+ * register_handle refuses a handle of that start-up with ZPSDK_HOST_NOT_INITIALIZED.
  *
  * The DSP module's interface table, which acquire_interface gives while the module is up, is the
  * host's own, and the pointer stays valid as long as the library is loaded. A session that it opens
