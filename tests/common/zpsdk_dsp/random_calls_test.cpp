@@ -959,6 +959,7 @@ TEST(RandomCalls, AttacksOnTheLifecycleKeepEveryRule) {
         std::vector<std::vector<DspInterfaceHandle*>> given(threads);
         {
             std::vector<std::jthread> running;
+            running.reserve(threads);
             for (int thread = 0; thread < threads; ++thread) {
                 running.emplace_back([&, thread] {
                     Attacker attacker(static_cast<unsigned>(round * 100 + thread + 1), table, user,
