@@ -1,13 +1,15 @@
-// zpdsp_bench [--scaling] [FILE] [ROW...]
+// zpdsp_bench [--scaling] [--cpu-path=PATH] [--hours=HOURS] [FILE] [ROW...]
 //
 // Measures whole streams of each algorithm on one thread, of the rows named or else of one for each
-// family. Without a file it uses a minute of
-// synthetic music. docs/performance.md explains the columns.
+// family. Without a file it uses a minute of synthetic music. With --hours it measures the memory
+// of one stream of the audio over and over for that long instead. docs/performance.md explains the
+// columns.
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "audio_file.h"
+#include "platform/cpu_path.h"
 #include "support/allocations.h"
 #include "support/signals.h"
 #include "workload.h"
@@ -48,13 +51,39 @@ constexpr auto kRows = std::to_array<Row>({
     {"Chroma"},
 });
 
-constexpr std::string_view kUsage = "usage: zpdsp_bench [--scaling] [FILE] [ROW...]";
+constexpr std::string_view kUsage =
+    "usage: zpdsp_bench [--scaling] [--cpu-path=PATH] [--hours=HOURS] [FILE] [ROW...]";
 
 struct Options {
     bool scaling = false;
+    platform::CpuPath path = platform::availableCpuPaths().back();
+    int hours = 0;  // 0 for the speeds
     const char* file = nullptr;
     std::vector<Row> rows;
 };
+
+// One of those that this CPU can run, which the module takes instead of its widest.
+platform::CpuPath findPath(std::string_view name) {
+    std::string names;
+    for (const platform::CpuPath path : platform::availableCpuPaths()) {
+        if (name == platform::cpuPathName(path)) {
+            return path;
+        }
+        names += (names.empty() ? "" : ", ") + std::string(platform::cpuPathName(path));
+    }
+    throw std::runtime_error(std::string(name) +
+                             " is not a CPU path of this machine, whose paths are " + names + ".");
+}
+
+int parseHours(std::string_view text) {
+    int hours = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hours);
+    if (error != std::errc() || end != text.data() + text.size() || hours < 2) {
+        throw std::runtime_error("--hours takes a whole number of hours from 2, not " +
+                                 std::string(text) + ".");
+    }
+    return hours;
+}
 
 // In any case, as zpdsp takes the names.
 const Row* findRow(std::string_view name) {
@@ -87,6 +116,10 @@ Options parse(std::span<char*> arguments) {
     for (const std::string_view argument : arguments) {
         if (argument == "--scaling") {
             options.scaling = true;
+        } else if (argument.starts_with("--cpu-path=")) {
+            options.path = findPath(argument.substr(argument.find('=') + 1));
+        } else if (argument.starts_with("--hours=")) {
+            options.hours = parseHours(argument.substr(argument.find('=') + 1));
         } else if (const Row* row = findRow(argument); row != nullptr) {
             options.rows.push_back(*row);
         } else if (argument.starts_with("--")) {
@@ -152,26 +185,67 @@ void measure(const example::Module& module, const Row& row, const Audio& whole, 
     }
 }
 
-void run(const Options& options) {
-    const Audio audio = options.file != nullptr ? readAudio(options.file) : synthesiseAudio();
-    const double yardstick = audio.seconds() / bestSeconds([&] { runYardstick(audio); });
-    std::printf("%.0f s at %u Hz in %u channels. The yardstick runs at %.0f times real time.\n\n",
-                audio.seconds(), audio.sampleRate, audio.channels, yardstick);
-    std::printf("%-14s%10s %10s %10s %12s %10s%s\n", "algorithm", "real time", "yardstick",
-                "on silence", "writing KiB", "peak KiB",
-                options.scaling ? "  threads/processes" : "");
+// What a stream holds grows by what it collects for its output. The first hour is left out of the
+// rate, since it also holds what the stream sets up.
+void measureLongStream(const example::Module& module, const Row& row, const Audio& audio,
+                       int hours) {
+    constexpr double kHour = 3600;
+    constexpr double kMiB = 1024 * 1024;
+    test::Allocations watch;
+    double firstHour = 0;
+    std::int64_t heldAfterFirstHour = 0;
+    std::int64_t heldAfterWrites = 0;
+    const Length length{hours * kHour, [&](double written) {
+                            if (firstHour == 0 && written >= kHour) {
+                                firstHour = written;
+                                heldAfterFirstHour = watch.liveBytes;
+                            }
+                        }};
+    runStream(
+        module, row.algorithm, audio,
+        [&] {
+            heldAfterWrites = watch.liveBytes;
+            watch.peakBytes = heldAfterWrites;
+        },
+        length);
+    const double perHour =
+        static_cast<double>(heldAfterWrites - heldAfterFirstHour) / (hours * kHour - firstHour);
+    std::printf("%18.2f %16.1f", perHour * kHour / kMiB, watch.peakBytes / kMiB);
+}
 
-    const example::Module module;
+void measureEach(const Options& options, const std::function<void(const Row&)>& measureRow) {
     for (const Row& row : options.rows) {
         std::printf("%-14s", row.algorithm);
         try {
-            measure(module, row, audio, yardstick, options.scaling);
+            measureRow(row);
         } catch (const std::runtime_error& failure) {
             std::printf("  %s", failure.what());
         }
         std::printf("\n");
         std::fflush(stdout);
     }
+}
+
+void run(const Options& options) {
+    const platform::ForcedCpuPath path(options.path);
+    const Audio audio = options.file != nullptr ? readAudio(options.file) : synthesiseAudio();
+    std::printf("%.0f s at %u Hz in %u channels, on the %s path.", audio.seconds(),
+                audio.sampleRate, audio.channels, platform::cpuPathName(options.path));
+    const example::Module module;
+    if (options.hours > 0) {
+        std::printf(" Streams of %d hours of it over and over.\n\n", options.hours);
+        std::printf("%-14s%18s %16s\n", "algorithm", "collected MiB/h", "peak MiB at end");
+        measureEach(options,
+                    [&](const Row& row) { measureLongStream(module, row, audio, options.hours); });
+        return;
+    }
+    const double yardstick = audio.seconds() / bestSeconds([&] { runYardstick(audio); });
+    std::printf(" The yardstick runs at %.0f times real time.\n\n", yardstick);
+    std::printf("%-14s%10s %10s %10s %12s %10s%s\n", "algorithm", "real time", "yardstick",
+                "on silence", "writing KiB", "peak KiB",
+                options.scaling ? "  threads/processes" : "");
+    measureEach(options,
+                [&](const Row& row) { measure(module, row, audio, yardstick, options.scaling); });
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ using example::check;
 constexpr std::size_t kWriteBytes = 16384;
 
 template <typename Write>
-void writeInPieces(const Audio& audio, Write write) {
-    const auto bytes = std::as_bytes(std::span(audio.samples));
+void writeInPieces(std::span<const std::byte> bytes, Write write) {
     for (std::size_t at = 0; at < bytes.size(); at += kWriteBytes) {
         std::uint8_t complete = 0;
         check(write(&bytes[at], std::min(kWriteBytes, bytes.size() - at), &complete),
@@ -26,15 +25,34 @@ void writeInPieces(const Audio& audio, Write write) {
     }
 }
 
+// The last time through may stop inside the audio, at a frame's boundary.
+template <typename Write>
+void writeAll(const Audio& audio, const Length& length, Write write) {
+    const auto bytes = std::as_bytes(std::span(audio.samples));
+    if (length.seconds == 0) {
+        writeInPieces(bytes, write);
+        return;
+    }
+    const std::size_t frameBytes = sizeof(std::int16_t) * audio.channels;
+    const auto totalBytes =
+        static_cast<std::uint64_t>(length.seconds * audio.sampleRate) * frameBytes;
+    for (std::uint64_t written = 0; written < totalBytes;) {
+        const std::size_t pass = std::min<std::uint64_t>(bytes.size(), totalBytes - written);
+        writeInPieces(bytes.first(pass), write);
+        written += pass;
+        length.afterPass(static_cast<double>(written) / frameBytes / audio.sampleRate);
+    }
+}
+
 void runClassifier(const example::Module& module, const Audio& audio,
-                   const std::function<void()>& afterWrites) {
+                   const std::function<void()>& afterWrites, const Length& length) {
     zpsdk_dsp_interface table = module.table();
     const auto dropBlock = [](void* userData, DspInterfaceHandle*, FingerprintBlock* block) {
         static_cast<zpsdk_dsp_interface*>(userData)->free_block(block);
     };
     const example::Session session =
         module.classify(audio.sampleRate, audio.channels, dropBlock, &table, "refused");
-    writeInPieces(audio, [&](const void* data, std::size_t size, std::uint8_t* complete) {
+    writeAll(audio, length, [&](const void* data, std::size_t size, std::uint8_t* complete) {
         return table.write_pcm(session.get(), data, size, 0, complete);
     });
     afterWrites();
@@ -43,14 +61,14 @@ void runClassifier(const example::Module& module, const Audio& audio,
 }  // namespace
 
 void runStream(const example::Module& module, const char* algorithm, const Audio& audio,
-               const std::function<void()>& afterWrites) {
+               const std::function<void()>& afterWrites, const Length& length) {
     if (algorithm == std::string_view("ACR")) {
-        runClassifier(module, audio, afterWrites);
+        runClassifier(module, audio, afterWrites, length);
         return;
     }
     const example::Stream stream =
         module.begin(algorithm, audio.sampleRate, audio.channels, "refused");
-    writeInPieces(audio, [&](const void* data, std::size_t size, std::uint8_t* complete) {
+    writeAll(audio, length, [&](const void* data, std::size_t size, std::uint8_t* complete) {
         return zpsdk_dsp_feature_audio_write(stream.get(), data, size, complete);
     });
     afterWrites();

@@ -20,11 +20,18 @@ struct Audio {
     std::vector<std::int16_t> samples;
 };
 
+// How much of the audio a stream is given: the audio once, or over and over for a while.
+struct Length {
+    double seconds = 0;  // 0 for the audio once
+    // Called after each time through the audio, with the seconds written so far.
+    std::function<void(double)> afterPass = [](double) {};
+};
+
 // One whole stream, from begin to retrieve, in writes of 16 KiB. The name "ACR" is the classifier
 // with both detectors. `afterWrites` is called before the stream is ended.
 void runStream(
     const example::Module& module, const char* algorithm, const Audio& audio,
-    const std::function<void()>& afterWrites = [] {});
+    const std::function<void()>& afterWrites = [] {}, const Length& length = {});
 
 // The yardstick: zlib compressing the same bytes at level 1.
 void runYardstick(const Audio& audio);

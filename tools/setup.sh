@@ -6,9 +6,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 need_packages() {
     local package missing=()
     command -v dpkg-query >/dev/null || return 0  # not Debian: CMake will name what it lacks
+    local native
+    native=$(dpkg --print-architecture)
     for package in "$@"; do
-        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-            missing+=("$package")
+        # One line for each architecture that the package is known for. Only the machine's own, or
+        # one for all, builds here.
+        dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
+            grep -qxE "installed ($native|all)" || missing+=("$package")
     done
     ((${#missing[@]} > 0)) || return 0
 
@@ -25,18 +29,49 @@ need_packages() {
     "${as_root[@]}" apt-get install --yes --no-install-recommends "${missing[@]}"
 } >&2 </dev/null
 
-# configure PRESET
+# What the libraries and zpdsp need to build, and what the tests need besides. SoX, LAME, opusenc
+# and flac make the audio of zpdsp's test, GNU time measures its memory, and MPFR gives the
+# elementary functions' test their exact values.
+build_needs=(g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev
+    libopusfile-dev libmpg123-dev libsndfile1-dev)
+test_needs=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev locales sox lame opus-tools flac
+    time vorbis-tools mpg123 ffmpeg alsa-utils espeak-ng)
+
+# At most this many jobs at once in the build, the tests and clang-tidy; by default one a core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+# configure PRESET [programs]
+#
+# With "programs", as ./run asks, a new folder is made without the tests, and what only they need is
+# not installed. The release folder that ./run made gets the tests when they are wanted.
 configure() {
-    # SoX, LAME, opusenc and flac make the audio of zpdsp's test, and GNU time measures its memory.
-    need_packages g++ cmake ninja-build pkgconf zlib1g-dev libflac-dev libogg-dev libvorbis-dev \
-        libopusfile-dev libmpg123-dev libsndfile1-dev libgtest-dev libgmock-dev libbenchmark-dev \
-        locales sox lame opus-tools flac time vorbis-tools mpg123 ffmpeg alsa-utils \
-        espeak-ng
-    [[ -f $root/build/$1/build.ninja ]] || cmake -S "$root" --preset "$1"
+    local folder=$root/build/$1
+    if [[ ${2-} == programs ]]; then
+        need_packages "${build_needs[@]}"
+        [[ -f $folder/build.ninja ]] || cmake -S "$root" --preset "$1" -DZPSDK_BUILD_TESTS=OFF
+        return
+    fi
+    need_packages "${build_needs[@]}" "${test_needs[@]}"
+    if [[ ! -f $folder/build.ninja ]]; then
+        cmake -S "$root" --preset "$1"
+    elif [[ $1 == release ]] && grep -qx 'ZPSDK_BUILD_TESTS:BOOL=OFF' "$folder/CMakeCache.txt"; then
+        cmake -S "$root" --preset "$1" -DZPSDK_BUILD_TESTS=ON
+    fi
 } >&2 </dev/null
 
 # build PRESET [TARGET...]
 build() {
     configure "$1"
-    ninja -C "$root/build/$1" "${@:2}" | sed '/^ninja: \(Entering\|no work\)/d; /Re-checking glob/d'
+    build_configured "$@"
 } >&2 </dev/null
+
+# build_programs PRESET TARGET...: for ./run, without the tests where they were never built.
+build_programs() {
+    configure "$1" programs
+    build_configured "$@"
+} >&2 </dev/null
+
+build_configured() {
+    ninja -C "$root/build/$1" -j "$jobs" "${@:2}" |
+        sed '/^ninja: \(Entering\|no work\)/d; /Re-checking glob/d'
+}

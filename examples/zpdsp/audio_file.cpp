@@ -61,7 +61,8 @@ bool skipId3(Input& input) {
             size = size << 7 | (byte & 0x7fU);
         }
         const bool footer = (header[5] & kId3FooterFlag) != 0;
-        input.skip(kId3HeaderBytes + size + (footer ? kId3HeaderBytes : 0));
+        const std::size_t unsized = size == 0 && !footer ? unsizedId3Bytes(input) : 0;
+        input.skip(unsized > 0 ? unsized : kId3HeaderBytes + size + (footer ? kId3HeaderBytes : 0));
     }
     return tagged;
 }
@@ -111,6 +112,8 @@ std::unique_ptr<Decoder> AudioFile::openDecoder() {
             cut = !known && oggPageAt(*input_, 0).empty();
             conversions_ = known ? &conversionsOf(*codec) : conversions_;
             decoder = known ? codec->open(*input_) : nullptr;
+        } else if (beginsContainer(*input_)) {
+            known = false;
         } else {
             // MPEG audio has no magic, and may begin inside a frame: its decoder looks for one.
             known = false;

@@ -125,6 +125,12 @@ std::unique_ptr<Decoder> openOggFlac(Input& input);
 std::unique_ptr<Decoder> openMp3(Input& input);
 // Whether an MPEG audio frame's header begins the input, which ends before the frame does.
 bool endsInsideFirstFrame(Input& input);
+// Of an ID3v2 tag at the head of the input that states a size of 0: its bytes, up to the MPEG audio
+// frames that follow it or the end of the input, or 0 where neither does.
+std::size_t unsizedId3Bytes(Input& input);
+// Whether the input begins as a container of audio or video does, which MPEG audio may be inside:
+// zpdsp reads none of them.
+bool beginsContainer(Input& input);
 
 // From full scale at ±1, as libraries give floating point. Lossy decoders overshoot full scale,
 // which must clip and not wrap.

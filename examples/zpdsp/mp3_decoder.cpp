@@ -217,6 +217,24 @@ private:
     bool resynced_ = false;
 };
 
+// An ID3v2 tag that states a size of 0, as FFmpeg writes one to a pipe, where it can't go back to
+// write the size: its frames, each an id of 4 capitals or digits, the size of the rest (in 7-bit
+// bytes from version 4 on) and 2 bytes of flags, are followed as far as they go. Where MPEG audio
+// frames follow them, after padding of zeros, they end the tag; elsewhere, the bytes that follow
+// may be anything, and nothing tells where the tag ends.
+constexpr std::size_t kId3HeaderBytes = 10;
+constexpr std::size_t kId3FrameHeaderBytes = 10;
+// A cover is the largest frame, of a few MB at most; a larger tag is held in memory no further.
+constexpr std::size_t kMostUnsizedTagBytes = 16 << 20;
+// Writers leave room after the frames: FFmpeg 10 bytes, others a few KB.
+constexpr std::size_t kMostId3PaddingBytes = 64 * 1024;
+
+bool isId3FrameId(std::span<const unsigned char> id) {
+    return std::ranges::all_of(id, [](unsigned char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+    });
+}
+
 // The frame count of a VBRI frame, in samples; called while it is the frame that is yet to decode.
 std::optional<std::int64_t> vbriLength(mpg123_handle* handle) {
     unsigned char* body = nullptr;
@@ -455,6 +473,45 @@ private:
 };
 
 }  // namespace
+
+std::size_t unsizedId3Bytes(Input& input) {
+    const unsigned version = input.peek(kId3HeaderBytes)[3];
+    if (version != 3 && version != 4) {
+        return 0;
+    }
+    // As many bytes from `offset`, or fewer where the input ends sooner.
+    const auto ahead = [&](std::size_t offset, std::size_t size) {
+        const auto bytes = input.peek(offset + size);
+        return bytes.subspan(std::min(offset, bytes.size()));
+    };
+    std::size_t end = kId3HeaderBytes;
+    for (auto frame = ahead(end, kId3FrameHeaderBytes);
+         frame.size() == kId3FrameHeaderBytes && isId3FrameId(frame.first(4));
+         frame = ahead(end, kId3FrameHeaderBytes)) {
+        std::size_t size = bigEndian32(&frame[4]);
+        if (version == 4) {
+            size = 0;
+            for (const unsigned char byte : frame.subspan(4, 4)) {
+                size = size << 7 | (byte & 0x7fU);
+            }
+        }
+        end += kId3FrameHeaderBytes + size;
+        if (end > kMostUnsizedTagBytes) {
+            return 0;
+        }
+    }
+    // An input that ends inside the frames is cut there.
+    const auto after = ahead(end, kMostId3PaddingBytes + kSearchBytes);
+    if (end > kId3HeaderBytes && after.empty()) {
+        return end;
+    }
+    const auto padding = after.first(std::min(after.size(), kMostId3PaddingBytes));
+    const auto frames = after.subspan(static_cast<std::size_t>(
+        std::ranges::find_if(padding, [](unsigned char byte) { return byte != 0; }) -
+        padding.begin()));
+    const bool atEnd = after.size() < kMostId3PaddingBytes + kSearchBytes;
+    return end > kId3HeaderBytes && !frames.empty() && confirmedFrameAt(frames, atEnd) ? end : 0;
+}
 
 std::unique_ptr<Decoder> openMp3(Input& input) {
     return opened<Mp3Decoder>(input);

@@ -223,9 +223,10 @@ void OggInput::begin(const ogg_page& page) {
         renumbered_.emplace(serial, given);
     }
     givenSerial_ = given;
-    if (codec_.empty()) {
-        codec_ = codec->id;
-    } else if (codec->id != codec_) {
+    // Of one codec, whatever its mapping.
+    if (codec_ == nullptr) {
+        codec_ = codec;
+    } else if (codec->open != codec_->open) {
         fail(Failure::codecChange);
     }
 }

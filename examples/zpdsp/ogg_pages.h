@@ -26,11 +26,13 @@ struct OggCodec {
     std::unique_ptr<Decoder> (*open)(Input& input);
 };
 
-// Those that zpdsp reads, each with its decoder.
+// Those that zpdsp reads, each with its decoder. FLAC has two mappings: the first sends the native
+// stream's bytes as they come, its marker alone in the first packet, as some muxers still write it.
 inline constexpr std::array kOggCodecs{
     OggCodec{"\x01vorbis", openVorbis},
     OggCodec{"OpusHead", openOpus},
     OggCodec{"\177FLAC", openOggFlac},
+    OggCodec{"fLaC", openOggFlac},
 };
 
 // The first audio stream of the Ogg link at the head of the input, past any other streams, such
@@ -97,9 +99,9 @@ private:
     // Of each stream that has begun and not ended, by serial number: the sequence number that its
     // next page must have. A chain ends its streams before it begins others, so this stays short.
     std::vector<std::pair<int, long>> nextPages_;
-    std::string_view codec_;          // of the first audio stream
-    std::optional<int> givenSerial_;  // of the last audio stream to begin, as the library knows it
-    int audioStreams_ = 0;            // in the present link
+    const OggCodec* codec_ = nullptr;  // of the first audio stream
+    std::optional<int> givenSerial_;   // of the last audio stream to begin, as the library knows it
+    int audioStreams_ = 0;             // in the present link
     bool skipped_ = false;
     bool beginning_ = false;
     Failure failure_ = Failure::none;

@@ -1124,6 +1124,216 @@ check_memory_opus() {
         fail "ACR on an hour of Opus through a pipe takes $(tail -n 1 resident) KB"
 }
 
+# What the MPEG and Ogg readers must find past the cases that their rows name: Ogg FLAC in its
+# first mapping, an MP3 behind an ID3v2 tag that states no size, the edges of what is looked at in
+# front of the audio, and every frame size of MPEG audio.
+make_mpeg_ogg_audio() {
+    # The first mapping of FLAC in Ogg sends the native stream as it comes: a packet of "fLaC"
+    # alone, then STREAMINFO and the other metadata blocks, then a frame in each packet. From
+    # flac's second mapping, whose first packet holds the first two behind 9 bytes of its own.
+    perl -0777 -ne "$ogg_perl"'
+        my ($head, @pages) = ogg_pages($_);
+        substr($head, 28, 13) eq "\x7fFLAC\1\0\0\3fLaC" or die "song.oga begins no FLAC mapping\n";
+        my $serial = unpack("V", substr($head, 14, 4));
+        print ogg_page(2, $serial, 0, "fLaC"), ogg_page(0, $serial, 1, substr($head, 41, 38));
+        for my $page (@pages) {
+            substr($page, 18, 4) = pack("V", unpack("V", substr($page, 18, 4)) + 1);
+            substr($page, 22, 4) = "\0" x 4;
+            substr($page, 22, 4) = pack("V", page_crc($page));
+            print $page;
+        }' song.oga >first-mapping.oga
+    flac --silent --test first-mapping.oga || fail "flac can't read first-mapping.oga"
+    cat first-mapping.oga song.oga >mappings.oga
+    cut first-mapping.oga 1 2
+    # FFmpeg writes an MP3 with a cover to a pipe behind an ID3v2 tag whose size stays 0, of either
+    # version, and the same audio without one.
+    ffmpeg -v error -f lavfi -i 'color=c=gray:s=128x128,noise=alls=100:allf=t:all_seed=7' \
+        -frames:v 1 cover.png < <(:)
+    ffmpeg -v error -i song.wav -f mp3 - < <(:) | cat >coverless.mp3
+    for version in 3 4; do
+        ffmpeg -v error -i coverless.mp3 -i cover.png -map 0 -map 1 -c copy -id3v2_version $version \
+            -f mp3 - < <(:) | cat >"cover-$version.mp3"
+        [[ $(od -An -tx1 -j 6 -N 4 "cover-$version.mp3") == ' 00 00 00 00' ]] ||
+            fail "cover-$version.mp3 states the size of its tag"
+        head -c 30000 "cover-$version.mp3" >"tag-cut-cover-$version.mp3"
+    done
+    # Zeros before an MP3 are looked past up to 1 MiB, and a frame is looked for in the next
+    # 6,912 bytes: the most that are read, and one more.
+    for zeros in 6912 6913; do
+        { head -c $((1048576 + zeros)) /dev/zero && cat song.mp3; } >"zeros-$zeros.mp3"
+    done
+    # Joined MP3s without a frame count, with an ID3v1 tag after the first.
+    for file in cbr-untagged.mp3 untagged.mp3; do
+        cat "$file" "$file" >"joined-$file"
+        { cat "$file" && id3v1 && cat "$file"; } >"joined-id3v1-$file"
+    done
+    # Each MPEG version (3 for MPEG-1, 2 for MPEG-2, 0 for MPEG-2.5) and layer, at every bitrate
+    # of its table in turn, with padding and without, in silent frames: four rounds of them, and of
+    # layer I, whose frames are shortest, as many as last as long at MPEG-2.5's rate. Zeros in the
+    # 22 bytes after the header, all that the shortest frame holds, allocate no bits, and the rest,
+    # which no frame reads, is not zeros, which the walk through the frames would pass over.
+    for version in 3 2 0; do
+        for layer in 1 2 3; do
+            VERSION=$version LAYER=$layer perl -e 'my ($version, $layer) = @ENV{qw(VERSION LAYER)};
+                my $kbps = $version == 3 ?
+                    ([32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448],
+                     [32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384],
+                     [32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320])[$layer - 1] :
+                    $layer == 1 ? [32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256] :
+                    [8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160];
+                my $rate = {3 => 44100, 2 => 22050, 0 => 11025}->{$version};
+                for (1 .. ($layer == 1 ? 16 * $rate / 44100 : 4)) { for my $index (1 .. 14) {
+                    for my $padding (0, 1) {
+                        my $bitrate = 1000 * $kbps->[$index - 1];
+                        my $bytes = $layer == 1 ? 4 * (int(12 * $bitrate / $rate) + $padding) :
+                            int(($layer == 3 && $version != 3 ? 72 : 144) * $bitrate / $rate) +
+                            $padding;
+                        print pack("C4", 0xff, 0xe1 | $version << 3 | (4 - $layer) << 1,
+                            $index << 4 | $padding << 1, 0xc0), "\0" x 22, "U" x ($bytes - 26);
+                    } } }' >"table-$version-$layer.mp3"
+            # A capture that begins inside the first frame is read from the second.
+            tail -c +2 "table-$version-$layer.mp3" >"capture-table-$version-$layer.mp3"
+        done
+    done
+    # Other streams of a link may begin before its audio: 3, and 15, the most that are looked
+    # past, each of a page that begins it and one that ends it; and 16.
+    for file in song.ogg song.opus song.oga; do
+        for streams in 3 15 16; do
+            STREAMS=$streams perl -0777 -ne "$ogg_perl"'my @pages = ogg_pages($_);
+                my @streams = map { 200 + $_ } 1 .. $ENV{STREAMS};
+                print((map { ogg_page(2, $_, 0, "lead") } @streams), shift @pages, shift @pages,
+                    (map { ogg_page(4, $_, 1, "") } @streams), @pages)' "$file" >"streams-$streams-$file"
+        done
+    done
+    # Joined files that share a serial number, and a third whose serial is the one that the second
+    # is given.
+    for format in ogg opus; do
+        reserial "song.$format" 8 >"serial-8.$format"
+        cat "second.$format" "second.$format" "serial-8.$format" >"shared-serial.$format"
+    done
+    # 12,789 frames at 44.1 kHz are 0.29 s, which a double holds a little below.
+    sox -R song.wav exact.wav trim 0 12789s
+}
+
+check_mpeg_ogg() {
+    check_rows <<EOF
+first-mapping.oga whole
+mappings.oga whole
+cut-first-mapping.oga NAME is damaged: read 1[45]\.[0-9] s\.$
+cover-3.mp3 whole
+cover-4.mp3 whole
+tag-cut-cover-3.mp3 NAME is damaged: read 0\.0 s\.$
+tag-cut-cover-4.mp3 NAME is damaged: read 0\.0 s\.$
+zeros-6912.mp3 whole
+zeros-6913.mp3 ${refused}
+joined-id3v1-cbr-untagged.mp3 whole
+joined-id3v1-untagged.mp3 whole
+streams-16-song.ogg ${refused}
+streams-16-song.opus ${refused}
+streams-16-song.oga ${refused}
+EOF
+    same_result() {
+        "$zpdsp" NanoQUOR-Q "$1" | cmp -s - <("$zpdsp" NanoQUOR-Q "$2") || fail "$1 differs from $2"
+    }
+    same_result first-mapping.oga song.oga
+    same_result zeros-6912.mp3 song.mp3
+    for file in cbr-untagged.mp3 untagged.mp3; do
+        same_result "joined-id3v1-$file" "joined-$file"
+    done
+    for version in 3 4; do
+        same_result "cover-$version.mp3" coverless.mp3
+    done
+    for file in song.ogg song.opus song.oga; do
+        for streams in 3 15; do
+            same_result "streams-$streams-$file" "$file"
+        done
+    done
+    lasts() {
+        [[ $(duration "$1") == "<DURATION UNITS=\"ms\">$2<" ]] || fail "$1 lasts $(duration "$1")"
+    }
+    lasts mappings.oga 60000
+    for format in ogg opus; do
+        lasts "shared-serial.$format" 90000
+    done
+    # Every frame is read: rounds of 28 frames of 384 samples (layer I), 1,152, or 576 (layer III
+    # after MPEG-1).
+    local version layer rate samples rounds
+    for version in 3 2 0; do
+        rate=$((44100 >> (version == 3 ? 0 : version == 2 ? 1 : 2)))
+        for layer in 1 2 3; do
+            samples=$((layer == 1 ? 384 : layer == 3 && version != 3 ? 576 : 1152))
+            rounds=$((layer == 1 ? 16 * rate / 44100 : 4))
+            lasts "table-$version-$layer.mp3" $((rounds * 28 * samples * 1000 / rate))
+            lasts "capture-table-$version-$layer.mp3" $(((rounds * 28 - 1) * samples * 1000 / rate))
+        done
+    done
+    # The too-short explanations give what was read rounded as the damage sentence does.
+    refuses '^zpdsp: NanoQUOR-Q has no result for exact.wav: the audio is too short, 290 ms of' \
+        NanoQUOR-Q exact.wav
+    refuses '^zpdsp: TVR5 has no result for exact.wav: the audio is too short; a stream of 0\.29 s gives' \
+        TVR5 exact.wav
+    refuses '^zpdsp: QUOR-R has no result for exact.wav: the module found the 0\.29 s read silent' \
+        QUOR-R exact.wav
+}
+
+# MPEG audio in every container that FFmpeg puts it into here, at several bitrates, is refused
+# before its frames are looked for, and the command that zpdsp gives converts all of it.
+check_containers() {
+    sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 1 sine 200-3000 pinknoise vol 0.5
+    # refused_whole FILE: refused by name and through a pipe with FFmpeg's command, which, run as
+    # given, gives a WAV that zpdsp reads, with all the audio.
+    refused_whole() {
+        local command
+        refuses "^zpdsp: ${refused//NAME/$1}" NanoQUOR-Q "$1"
+        refuses "^zpdsp: ${refused//NAME/standard input}" NanoQUOR-Q - < <(cat "$1")
+        command=$(sed 's/.*convert it with: //' err)
+        command=${command//IN/$1}
+        rm -f converted.wav
+        ${command//OUT/converted} < <(:) 2>/dev/null || fail "$command failed"
+        prints . NanoQUOR-Q converted.wav
+        (($(sox --info -s converted.wav) >= 44100)) ||
+            fail "$command gave $(sox --info -s converted.wav) frames"
+    }
+    local extension codecs options codec bitrates bitrate file
+    while read -r extension codecs options; do
+        for codec in ${codecs//,/ }; do
+            [[ $codec == mp2 ]] && bitrates="96k 192k" || bitrates="64k 320k"
+            for bitrate in $bitrates; do
+                file=${codec#lib}-$bitrate.$extension
+                # shellcheck disable=SC2086
+                ffmpeg -v error -i tone.wav -c:a "$codec" -b:a $bitrate $options "$file" < <(:) ||
+                    fail "ffmpeg wrote no $file"
+                refused_whole "$file"
+            done
+        done
+    done <<'EOF'
+mpg mp2,libmp3lame -f mpeg
+vob mp2,libmp3lame -f vob
+dvd.mpg mp2,libmp3lame -f dvd
+ts mp2,libmp3lame -f mpegts
+m2ts mp2,libmp3lame -f mpegts -mpegts_m2ts_mode 1
+avi mp2,libmp3lame -f avi
+mkv mp2,libmp3lame -f matroska
+mov mp2,libmp3lame -f mov
+mp4 mp2,libmp3lame -f mp4
+ismv mp2,libmp3lame -f ismv
+f4v libmp3lame -f f4v
+flv libmp3lame -f flv
+asf mp2,libmp3lame -f asf
+wtv mp2,libmp3lame -f wtv
+nut mp2,libmp3lame -f nut
+swf libmp3lame -f swf
+caf mp2,libmp3lame -f caf
+w64 mp2,libmp3lame -f w64
+rf64.wav mp2,libmp3lame -f wav -rf64 always
+EOF
+    # A capture of a transport stream begins inside a packet.
+    for file in mp2-192k.ts mp2-192k.m2ts; do
+        tail -c +101 "$file" >"capture-$file"
+        refused_whole "capture-$file"
+    done
+}
+
 if [[ $part == make ]]; then
     command -v sox >/dev/null && command -v lame >/dev/null && command -v opusenc >/dev/null &&
         command -v flac >/dev/null || fail "SoX, LAME, opusenc and flac are needed"
@@ -1131,6 +1341,7 @@ if [[ $part == make ]]; then
     mkdir -p "$audio"
     cd "$audio"
     make_audio
+    make_mpeg_ogg_audio
     # A part that wrote over one of them would fail.
     chmod a-w ./*
 else
@@ -1140,7 +1351,7 @@ else
     mkdir -p "$work"
     cd "$work"
     trap 'rm -r "$work"' EXIT
-    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured) ]]; then
+    if [[ $part != @(writers|encoders|memory|memory_opus|wrapped|captured|containers) ]]; then
         [[ -d $audio ]] || fail "$audio is missing: the part make makes it"
         ln -s "$audio"/* .
     fi

@@ -222,3 +222,12 @@ grep -q '^zpdsp_bench: Nothing is neither a row nor a file\. The rows are ' err 
 sed -E 's/.*The rows are (.*)\./\1/; s/, /\n/g' err | sort >rows
 cut -d ' ' -f 1 list | grep -vxFf <(grep ' none$' list | cut -d ' ' -f 1) | sort | diff - rows ||
     fail "zpdsp_bench takes other rows than zpdsp lists with rates"
+
+# It runs on the CPU path that it is given, of those the machine has.
+! "$bench" --cpu-path=none >out 2>err || fail "zpdsp_bench --cpu-path=none succeeded"
+grep -q '^zpdsp_bench: none is not a CPU path of this machine, whose paths are baseline' err ||
+    fail "zpdsp_bench --cpu-path=none: $(cat err)"
+silence bench.wav 44100 2 4
+"$bench" --cpu-path=baseline bench.wav NanoQUOR-Q >out 2>err || fail "zpdsp_bench: $(cat err)"
+grep -q '^4 s at 44100 Hz in 2 channels, on the baseline path\.' out && grep -q '^NanoQUOR-Q  ' out ||
+    fail "zpdsp_bench --cpu-path=baseline: $(cat out)"

@@ -33,11 +33,11 @@ run_both() {
 }
 
 run_both synthetic
-# Each track on its own, and as many at once as there are cores.
+# Each track on its own, and as many at once as there are cores, or as the job limit allows.
 export -f run_both
 export linux windows
-printf '%s\n' "${runs[@]}" |
-    xargs -P "$(nproc)" -L 1 bash -c 'run_both "${0%.raw}" "$0" "$1" "$2"'
+printf '%s\n' "${runs[@]}" | xargs -P "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -L 1 \
+    bash -c 'run_both "${0%.raw}" "$0" "$1" "$2"'
 
 failed=0
 for name in synthetic "${runs[@]%%.raw *}"; do
