@@ -5,7 +5,10 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <latch>
+#include <ranges>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,6 +36,8 @@ TEST(Host, AHandleIsValidFromItsRegistrationToItsReleaseAndKeepsItsModuleInUse) 
     ASSERT_EQ(manager.register_module(0x42, "test", nullptr, &module), ZPSDK_SUCCESS);
     int releases = 0;
     EXPECT_EQ(handles.validate(&releases, kMagic), ZPSDK_HOST_UNKNOWN_HANDLE);
+    EXPECT_EQ(handles.register_handle(module, nullptr, kMagic, countRelease),
+              ZPSDK_HOST_INVALID_ARGUMENT);
 
     ASSERT_EQ(handles.register_handle(module, &releases, kMagic, countRelease), ZPSDK_SUCCESS);
     EXPECT_EQ(handles.validate(&releases, kMagic), ZPSDK_SUCCESS);
@@ -227,6 +232,69 @@ TEST(Host, AnAllocatorThatThrowsHasNoMemory) {
         EXPECT_EQ(zpsdk_manager_free(block), ZPSDK_SUCCESS);
     });
     zpsdk_host_set_allocator(nullptr);
+}
+
+// An allocator that gives the blocks of `offered` in turn and then has no more memory. It frees
+// nothing: the blocks are the test's.
+std::vector<void*> offered;
+std::size_t nextOffered = 0;
+
+void* offerNext(std::size_t /*size*/) {
+    return nextOffered < offered.size() ? offered[nextOffered++] : nullptr;
+}
+
+void* moveToNext(void* memory, std::size_t size) {
+    void* moved = offerNext(size);
+    if (moved != nullptr) {
+        std::memcpy(moved, memory, size);
+    }
+    return moved;
+}
+
+void keepBlock(void* /*memory*/) {}
+
+constexpr zpsdk_allocator kOffering{offerNext, moveToNext, keepBlock};
+
+struct alignas(16) Block {
+    std::array<char, 16> bytes;
+};
+
+void releaseAsHandles(std::span<Block> blocks) {
+    for (Block& block : blocks) {
+        ASSERT_EQ(handleManager().register_handle(nullptr, &block, kMagic, nullptr), ZPSDK_SUCCESS);
+        ASSERT_EQ(zpsdk_manager_handle_release(&block), ZPSDK_SUCCESS);
+    }
+}
+
+// Offered the handles newest first, the allocation passes over each of the last 256 and takes the
+// one released before them.
+TEST(Host, NewMemoryIsAtNoneOfTheLast256HandlesReleased) {
+    static std::array<Block, 257> released;
+    releaseAsHandles(released);
+    offered.clear();
+    for (Block& block : std::views::reverse(released)) {
+        offered.push_back(&block);
+    }
+    nextOffered = 0;
+    zpsdk_host_set_allocator(&kOffering);
+    EXPECT_EQ(zpsdk_manager_alloc(sizeof(Block)), &released.front());
+    zpsdk_host_set_allocator(nullptr);
+}
+
+TEST(Host, ABlockThatMovesToAnAddressHeldBackMovesOnceMoreWhereThereIsMemory) {
+    static std::array<Block, 2> blocks;
+    releaseAsHandles(std::span(blocks).first(1));
+    for (const bool memoryLeft : {true, false}) {
+        Block start{"kept"};
+        offered = {&blocks[0], &blocks[1]};
+        offered.resize(memoryLeft ? 2 : 1);
+        nextOffered = 0;
+        zpsdk_host_set_allocator(&kOffering);
+        void* moved = zpsdk_manager_realloc(&start, sizeof start);
+        zpsdk_host_set_allocator(nullptr);
+        EXPECT_EQ(moved, memoryLeft ? &blocks[1] : &blocks[0]) << "memory left: " << memoryLeft;
+        EXPECT_STREQ(static_cast<const char*>(moved), "kept");
+    }
 }
 
 TEST(Host, ThreadsKeepTheirOwnUsersAndErrors) {
