@@ -107,6 +107,18 @@ TEST(Host, TwoReleasesOfOneAddressAtOnceKeepTheirOwnModulesInUse) {
     EXPECT_EQ(manager.module_in_use(secondModule), 0U);
 }
 
+// An area is what the log flags are indexed by.
+TEST(Host, EachAreaOfTheLogFlagsHasAModuleOfItsOwn) {
+    std::array<void*, 2> ends{};
+    ASSERT_EQ(manager.register_module(0, "first", nullptr, &ends[0]), ZPSDK_SUCCESS);
+    ASSERT_EQ(manager.register_module(255, "last", nullptr, &ends[1]), ZPSDK_SUCCESS);
+    EXPECT_NE(ends[0], ends[1]);
+    void* beyond = nullptr;
+    EXPECT_EQ(manager.register_module(256, "beyond", nullptr, &beyond),
+              ZPSDK_HOST_INVALID_ARGUMENT);
+    EXPECT_EQ(manager.register_module(0, "first", nullptr, nullptr), ZPSDK_HOST_INVALID_ARGUMENT);
+}
+
 TEST(Host, AnInterfaceIsCopiedAndFoundByNameUntilItIsUnregistered) {
     void* module = nullptr;
     manager.register_module(0x42, "test", nullptr, &module);
