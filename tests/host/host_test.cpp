@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <latch>
-#include <ranges>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -284,9 +284,10 @@ TEST(Host, NewMemoryIsAtNoneOfTheLast256HandlesReleased) {
     static std::array<Block, 257> released;
     releaseAsHandles(released);
     offered.clear();
-    for (Block& block : std::views::reverse(released)) {
+    for (Block& block : released) {
         offered.push_back(&block);
     }
+    std::reverse(offered.begin(), offered.end());
     nextOffered = 0;
     zpsdk_host_set_allocator(&kOffering);
     EXPECT_EQ(zpsdk_manager_alloc(sizeof(Block)), &released.front());
