@@ -9,6 +9,7 @@
 #include <cstring>
 #include <latch>
 #include <span>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -263,7 +264,11 @@ void* moveToNext(void* memory, std::size_t size) {
     return moved;
 }
 
-void keepBlock(void* /*memory*/) {}
+std::size_t blocksFreed = 0;
+
+void keepBlock(void* /*memory*/) {
+    ++blocksFreed;
+}
 
 constexpr zpsdk_allocator kOffering{offerNext, moveToNext, keepBlock};
 
@@ -289,8 +294,21 @@ TEST(Host, NewMemoryIsAtNoneOfTheLast256HandlesReleased) {
     }
     std::reverse(offered.begin(), offered.end());
     nextOffered = 0;
+    blocksFreed = 0;
     zpsdk_host_set_allocator(&kOffering);
     EXPECT_EQ(zpsdk_manager_alloc(sizeof(Block)), &released.front());
+    zpsdk_host_set_allocator(nullptr);
+    EXPECT_EQ(blocksFreed, released.size() - 1) << "the blocks passed over go back";
+}
+
+// Within the bytes of an allocation's alignment, so that no hash of the address tells the two apart.
+TEST(Host, AnAddressBesideOneHeldBackIsNotHeldBack) {
+    static Block block;
+    releaseAsHandles(std::span(&block, 1));
+    offered = {&block.bytes[1]};
+    nextOffered = 0;
+    zpsdk_host_set_allocator(&kOffering);
+    EXPECT_EQ(zpsdk_manager_alloc(1), &block.bytes[1]);
     zpsdk_host_set_allocator(nullptr);
 }
 
@@ -310,16 +328,56 @@ TEST(Host, ABlockThatMovesToAnAddressHeldBackMovesOnceMoreWhereThereIsMemory) {
     }
 }
 
+TEST(Host, TheMemoryFunctionsTouchNothingForNoBytesAndEachByteOtherwise) {
+    EXPECT_NO_FATAL_FAILURE({
+        zpsdk_manager_memcpy(nullptr, nullptr, 0);
+        zpsdk_manager_memmove(nullptr, nullptr, 0);
+        zpsdk_manager_memset(nullptr, 1, 0);
+        EXPECT_EQ(zpsdk_manager_memcmp(nullptr, nullptr, 0), 0);
+    });
+    for (const std::size_t size : {1, 3}) {
+        std::array<char, 4> to{"abc"};
+        const std::array<char, 4> from{"xyz"};
+        zpsdk_manager_memset(to.data(), 'q', size);
+        EXPECT_EQ(std::string(to.data()), std::string(size, 'q') + &"abc"[size]);
+        zpsdk_manager_memcpy(to.data(), from.data(), size);
+        EXPECT_EQ(zpsdk_manager_memcmp(to.data(), from.data(), size), 0);
+        zpsdk_manager_memmove(to.data() + 1, to.data(), size);
+        EXPECT_EQ(to[size], from[size - 1]) << size;
+        EXPECT_LT(zpsdk_manager_memcmp("axx", "bxx", size), 0);
+    }
+}
+
+TEST(Host, TheManagerRefusesWhatIsMissing) {
+    void* module = nullptr;
+    ASSERT_EQ(manager.register_module(0x49, "test", nullptr, &module), ZPSDK_SUCCESS);
+    const int table = 0;
+    void* registration = nullptr;
+    EXPECT_EQ(manager.register_interface(module, "y", nullptr, &table, 0, nullptr, &registration),
+              ZPSDK_HOST_INVALID_ARGUMENT);
+    EXPECT_EQ(manager.register_interface(module, "y", nullptr, &table, sizeof table, nullptr,
+                                         nullptr),
+              ZPSDK_HOST_INVALID_ARGUMENT);
+    const void* found = nullptr;
+    EXPECT_EQ(manager.acquire_interface(nullptr, nullptr, nullptr, &found),
+              ZPSDK_HOST_INVALID_ARGUMENT);
+    EXPECT_EQ(manager.acquire_interface("y", nullptr, nullptr, nullptr),
+              ZPSDK_HOST_INVALID_ARGUMENT);
+}
+
 TEST(Host, ThreadsKeepTheirOwnUsersAndErrors) {
     const auto work = [](zpsdk_result own) {
         for (int round = 0; round < 500; ++round) {
             void* user = nullptr;
             ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
-            zpsdk_manager_set_error(own, 1, std::string(100, 'f').c_str(), nullptr);
+            zpsdk_manager_set_error(own, own + 16, std::string(100, 'f').c_str(),
+                                    std::string(200, 'm').c_str());
             ASSERT_EQ(handleManager().check_user(user), ZPSDK_SUCCESS);
             ASSERT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
             ASSERT_EQ(zpsdk_host_last_error()->result, own);
+            ASSERT_EQ(zpsdk_host_last_error()->raw_result, own + 16);
             ASSERT_EQ(zpsdk_host_last_error()->function, std::string(63, 'f'));
+            ASSERT_EQ(zpsdk_host_last_error()->message, std::string(127, 'm'));
         }
     };
     std::vector<std::jthread> threads;
