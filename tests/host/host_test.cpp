@@ -1,5 +1,7 @@
 #include "zpsdk/host.h"
 
+#include "zpsdk/dsp_interface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 #include <cstring>
 #include <latch>
 #include <span>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,38 @@ TEST(Host, AnInterfaceIsCopiedAndFoundByNameUntilItIsUnregistered) {
     EXPECT_STREQ(static_cast<const char*>(found), "abc");
     manager.unregister_interface(registration, nullptr);
     EXPECT_EQ(manager.acquire_interface("x", nullptr, nullptr, &found), ZPSDK_HOST_NOT_FOUND);
+}
+
+template <uint32_t Count>
+zpsdk_result countOf(uint32_t* outCount) {
+    *outCount = Count;
+    return ZPSDK_SUCCESS;
+}
+
+// A module of one's own that offers the DSP interface, a new table at each start, and each of them
+// once more after all of them: the host's table passes each call on to the table offered last.
+TEST(Host, EachOfferOfTheDspInterfaceIsServedByItsOwnTable) {
+    void* module = nullptr;
+    ASSERT_EQ(manager.register_module(0x4a, "dsp", nullptr, &module), ZPSDK_SUCCESS);
+    const std::array counts{countOf<1>, countOf<2>, countOf<3>, countOf<4>, countOf<5>, countOf<6>};
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t expected = 1; const auto count : counts) {
+            zpsdk_dsp_interface own{};
+            own.alg_count = count;
+            void* registration = nullptr;
+            ASSERT_EQ(manager.register_interface(module, ZPSDK_DSP_INTERFACE, nullptr, &own,
+                                                 sizeof own, nullptr, &registration),
+                      ZPSDK_SUCCESS);
+            const void* found = nullptr;
+            ASSERT_EQ(manager.acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &found),
+                      ZPSDK_SUCCESS);
+            uint32_t answer = 0;
+            EXPECT_EQ(static_cast<const zpsdk_dsp_interface*>(found)->alg_count(&answer),
+                      ZPSDK_SUCCESS);
+            EXPECT_EQ(answer, expected++) << "round " << round;
+            manager.unregister_interface(registration, nullptr);
+        }
+    }
 }
 
 // A module of the application's own, which offers an interface and doesn't ask back. Its shutdown
@@ -301,7 +335,8 @@ TEST(Host, NewMemoryIsAtNoneOfTheLast256HandlesReleased) {
     EXPECT_EQ(blocksFreed, released.size() - 1) << "the blocks passed over go back";
 }
 
-// Within the bytes of an allocation's alignment, so that no hash of the address tells the two apart.
+// Within the bytes of an allocation's alignment, so that no hash of the address tells the two
+// apart.
 TEST(Host, AnAddressBesideOneHeldBackIsNotHeldBack) {
     static Block block;
     releaseAsHandles(std::span(&block, 1));
@@ -355,9 +390,9 @@ TEST(Host, TheManagerRefusesWhatIsMissing) {
     void* registration = nullptr;
     EXPECT_EQ(manager.register_interface(module, "y", nullptr, &table, 0, nullptr, &registration),
               ZPSDK_HOST_INVALID_ARGUMENT);
-    EXPECT_EQ(manager.register_interface(module, "y", nullptr, &table, sizeof table, nullptr,
-                                         nullptr),
-              ZPSDK_HOST_INVALID_ARGUMENT);
+    EXPECT_EQ(
+        manager.register_interface(module, "y", nullptr, &table, sizeof table, nullptr, nullptr),
+        ZPSDK_HOST_INVALID_ARGUMENT);
     const void* found = nullptr;
     EXPECT_EQ(manager.acquire_interface(nullptr, nullptr, nullptr, &found),
               ZPSDK_HOST_INVALID_ARGUMENT);
