@@ -149,13 +149,14 @@ zpsdk_result countOf(uint32_t* outCount) {
 }
 
 // A module of one's own that offers the DSP interface, a new table at each start, and each of them
-// once more after all of them: the host's table passes each call on to the table offered last.
+// once more after all of them: the host's table passes each call on to the table offered last, and
+// answers for a module that is down once the offer is withdrawn.
 TEST(Host, EachOfferOfTheDspInterfaceIsServedByItsOwnTable) {
-    void* module = nullptr;
-    ASSERT_EQ(manager.register_module(0x4a, "dsp", nullptr, &module), ZPSDK_SUCCESS);
     const std::array counts{countOf<1>, countOf<2>, countOf<3>, countOf<4>, countOf<5>, countOf<6>};
     for (int round = 0; round < 2; ++round) {
         for (uint32_t expected = 1; const auto count : counts) {
+            void* module = nullptr;
+            ASSERT_EQ(manager.register_module(0x4a, "dsp", nullptr, &module), ZPSDK_SUCCESS);
             zpsdk_dsp_interface own{};
             own.alg_count = count;
             void* registration = nullptr;
@@ -170,6 +171,8 @@ TEST(Host, EachOfferOfTheDspInterfaceIsServedByItsOwnTable) {
                       ZPSDK_SUCCESS);
             EXPECT_EQ(answer, expected++) << "round " << round;
             manager.unregister_interface(registration, nullptr);
+            EXPECT_EQ(static_cast<const zpsdk_dsp_interface*>(found)->alg_count(&answer),
+                      ZPSDK_HOST_NOT_INITIALIZED);
         }
     }
 }
