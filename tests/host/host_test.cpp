@@ -2,6 +2,8 @@
 
 #include "zpsdk/dsp_interface.h"
 
+#include "support/allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -401,6 +403,20 @@ TEST(Host, TheManagerRefusesWhatIsMissing) {
               ZPSDK_HOST_INVALID_ARGUMENT);
     EXPECT_EQ(manager.acquire_interface("y", nullptr, nullptr, nullptr),
               ZPSDK_HOST_INVALID_ARGUMENT);
+}
+
+// A user whose registration gets no memory is freed again: in the sanitizers' tree a leak fails it.
+TEST(Host, AUserThatCantBeRegisteredIsRefusedAndFreed) {
+    test::failEachAllocation([](const test::Allocations& watch) {
+        void* user = nullptr;
+        const zpsdk_result result = zpsdk_host_create_user(&user);
+        if (watch.hasFailed()) {
+            EXPECT_EQ(result, ZPSDK_HOST_OUT_OF_MEMORY);
+        } else {
+            ASSERT_EQ(result, ZPSDK_SUCCESS);
+            EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+        }
+    });
 }
 
 TEST(Host, ThreadsKeepTheirOwnUsersAndErrors) {
