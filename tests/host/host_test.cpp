@@ -179,6 +179,31 @@ TEST(Host, EachOfferOfTheDspInterfaceIsServedByItsOwnTable) {
     }
 }
 
+zpsdk_result agreeToGoDown() {
+    return ZPSDK_SUCCESS;
+}
+
+// The module doesn't withdraw its table as it goes down; the forced shutdown does.
+TEST(Host, AfterAForcedShutdownTheDspTableAnswersForAModuleThatIsDown) {
+    void* module = nullptr;
+    ASSERT_EQ(manager.register_module(0x4b, "dsp", agreeToGoDown, &module), ZPSDK_SUCCESS);
+    zpsdk_dsp_interface own{};
+    own.alg_count = countOf<1>;
+    void* registration = nullptr;
+    ASSERT_EQ(manager.register_interface(module, ZPSDK_DSP_INTERFACE, nullptr, &own, sizeof own,
+                                         nullptr, &registration),
+              ZPSDK_SUCCESS);
+    const void* found = nullptr;
+    ASSERT_EQ(manager.acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &found),
+              ZPSDK_SUCCESS);
+    const auto& table = *static_cast<const zpsdk_dsp_interface*>(found);
+    uint32_t answer = 0;
+    EXPECT_EQ(table.alg_count(&answer), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(table.alg_count(&answer), ZPSDK_HOST_NOT_INITIALIZED);
+    manager.unregister_interface(registration, nullptr);
+}
+
 // A module of the application's own, which offers an interface and doesn't ask back. Its shutdown
 // callback runs `onShutdown`.
 struct OwnModule {
