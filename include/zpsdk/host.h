@@ -74,7 +74,9 @@ ZPSDK_MANAGER_API uint32_t zpsdk_host_start_count(void);
  * reallocation that throws counts as one that failed, and a free that throws as done. They are
  * never called while the DSP module holds its lifecycle lock, so they may take a lock that another
  * thread holds around its own initialise, shutdown or forced shutdown. The host's own records use
- * the C++ runtime's heap. */
+ * the C++ runtime's heap (global operator new and delete, malloc), also while the DSP module holds
+ * its lifecycle lock, as it registers or unregisters its interfaces: a replacement of that heap
+ * must not wait for a thread that is in an initialise, a shutdown or a forced shutdown. */
 typedef struct zpsdk_allocator {
     void* (*allocate)(size_t size);
     void* (*reallocate)(void* memory, size_t size);
