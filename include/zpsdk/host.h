@@ -57,8 +57,11 @@ ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
  * module is asked first: while a call is under way in the DSP module, on another thread or on this
  * one (from a callback), it answers that it is in use (ZPSDK_DSP_IN_USE), stays up and keeps its
  * handles, and the call completes; that answer is returned, and the modules after it are not asked.
- * A shutdown callback that throws counts as one that answered ZPSDK_HOST_MODULE_FAILED. Forced
- * shutdowns on several threads at once take each module down once, and each returns success.
+ * A shutdown callback that throws counts as one that answered ZPSDK_HOST_MODULE_FAILED, unless the
+ * module had asked back (module_in_use) before: then it has agreed, its handles are released and it
+ * counts as down, whatever the callback answers. A forced shutdown from inside a module's shutdown
+ * callback skips that module, as one that is down. Forced shutdowns on several threads at once take
+ * each module down once, and each returns success.
  *
  * What is released is every handle of the start-up that the module ended, the sessions of the DSP
  * module's table among them, and nothing of a start-up that another thread makes meanwhile. A
