@@ -357,8 +357,19 @@ bool CompressedWaveDecoder::beyondLastBlock() {
     const std::int64_t blocks = (*lastFrame_ + layout_.blockFrames - 1) / layout_.blockFrames;
     const std::int64_t wanted =
         (blocks + 1) * layout_.blockBytes + 1 - segmentStart_ - source_.dataBytes();
-    return wanted <= 0 || input_.peek(static_cast<std::size_t>(wanted)).size() ==
-                              static_cast<std::size_t>(wanted);
+    if (wanted <= 0) {
+        return true;
+    }
+    const auto bytes = static_cast<std::size_t>(wanted) + kMostBytesOfLastChunks;
+    const auto ahead = input_.peek(bytes);
+    if (ahead.size() == bytes) {
+        return true;
+    }
+    // The input ends within reach, and the chunks at its end are no data.
+    const std::int64_t end = source_.chunksAt(layout_.blockBytes, ahead)
+                                 .value_or(source_.dataBytes() +
+                                           static_cast<std::int64_t>(ahead.size()));
+    return end - source_.dataBytes() >= wanted;
 }
 
 std::int64_t CompressedWaveDecoder::beforeChunks(std::int64_t frames) {
