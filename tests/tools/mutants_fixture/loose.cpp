@@ -1,0 +1,7 @@
+// No test links this.
+int atLeast(int x, int floor) {
+    if (x < floor) {
+        return floor;
+    }
+    return x;
+}
