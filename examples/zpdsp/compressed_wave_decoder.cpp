@@ -194,9 +194,9 @@ private:
         }
         recent_.insert(recent_.end(), bytes.begin(), bytes.end());
         if (recent_.size() > kMostBytesOfLastChunks) {
-            recent_.erase(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(
-                                                                 recent_.size() -
-                                                                 kMostBytesOfLastChunks));
+            recent_.erase(recent_.begin(),
+                          recent_.begin() +
+                              static_cast<std::ptrdiff_t>(recent_.size() - kMostBytesOfLastChunks));
         }
     }
 
@@ -294,7 +294,7 @@ private:
     // The fact chunk's count, where the padding of the last block would follow.
     std::optional<std::int64_t> lastFrame_;
     std::int64_t segmentBytes_ = 0;
-    std::int64_t segmentStart_ = 0;  // the data's bytes before the segment
+    std::int64_t segmentStart_ = 0;            // the data's bytes before the segment
     std::optional<std::int64_t> chunksFrame_;  // in the segment, once the input's end is near
     File file_{nullptr, sf_close};
     SF_INFO info_{};  // of the segment
@@ -366,9 +366,9 @@ bool CompressedWaveDecoder::beyondLastBlock() {
         return true;
     }
     // The input ends within reach, and the chunks at its end are no data.
-    const std::int64_t end = source_.chunksAt(layout_.blockBytes, ahead)
-                                 .value_or(source_.dataBytes() +
-                                           static_cast<std::int64_t>(ahead.size()));
+    const std::int64_t end =
+        source_.chunksAt(layout_.blockBytes, ahead)
+            .value_or(source_.dataBytes() + static_cast<std::int64_t>(ahead.size()));
     return end - source_.dataBytes() >= wanted;
 }
 

@@ -443,7 +443,8 @@ private:
     // The last of the frames read, whole ones, where the data's size is unsaid.
     void keepRecent(std::span<const unsigned char> frames) {
         const std::size_t frameBytes = this->frameBytes();
-        const std::size_t most = (kMostBytesOfLastChunks + frameBytes - 1) / frameBytes * frameBytes;
+        const std::size_t most =
+            (kMostBytesOfLastChunks + frameBytes - 1) / frameBytes * frameBytes;
         if (frames.size() >= most) {
             recent_.assign(frames.end() - static_cast<std::ptrdiff_t>(most), frames.end());
             return;
