@@ -122,7 +122,8 @@ public:
         const std::int64_t first = dataBytes() - static_cast<std::int64_t>(recent_.size());
         for (auto start = static_cast<std::size_t>((blockBytes - first % blockBytes) % blockBytes);
              start + 8 <= last.size(); start += blockBytes) {
-            if (chainEnds(std::span(last).subspan(start), false)) {
+            if (chainEndsAfter(std::span(last).subspan(start),
+                               (first + static_cast<std::int64_t>(start)) % 2 == 1, false)) {
                 return first + static_cast<std::int64_t>(start);
             }
         }

@@ -125,6 +125,8 @@ bool credibleChunk(std::span<const unsigned char> header, bool bigEndian);
 // after one of odd size but the last, that ends where the bytes end: a chunk's size that lands on
 // the end is what tells it from audio, whatever its name.
 bool chainEnds(std::span<const unsigned char> bytes, bool bigEndian);
+// The same, where the bytes may begin with the pad byte after data of odd size.
+bool chainEndsAfter(std::span<const unsigned char> bytes, bool oddData, bool bigEndian);
 // Each reads from the input, which outlives it, and gives null for an input that is not in its
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
 std::unique_ptr<Decoder> openWave(Input& input);

@@ -43,6 +43,11 @@ bool chainEnds(std::span<const unsigned char> bytes, bool bigEndian) {
     return offset == bytes.size();
 }
 
+bool chainEndsAfter(std::span<const unsigned char> bytes, bool oddData, bool bigEndian) {
+    return chainEnds(bytes, bigEndian) ||
+           (oddData && !bytes.empty() && bytes[0] == 0 && chainEnds(bytes.subspan(1), bigEndian));
+}
+
 namespace {
 
 // Writers to a pipe can't know the data's size, and leave 0 or the largest size that they may
@@ -462,8 +467,12 @@ private:
     [[nodiscard]] bool endsInChunk() {
         recent_.insert(recent_.end(), bytes_.begin(),
                        bytes_.begin() + static_cast<std::ptrdiff_t>(held_));
+        const std::int64_t first = framesRead_ * static_cast<std::int64_t>(frameBytes()) -
+                                   static_cast<std::int64_t>(recent_.size() - held_);
         for (std::size_t start = 0; start + 8 <= recent_.size(); start += frameBytes()) {
-            if (chainEnds(std::span(recent_).subspan(start), order_.bigEndian)) {
+            if (chainEndsAfter(std::span(recent_).subspan(start),
+                               (first + static_cast<std::int64_t>(start)) % 2 == 1,
+                               order_.bigEndian)) {
                 return true;
             }
         }

@@ -593,6 +593,16 @@ EOF
         substr($_, 48, 4) = "\0" x 4' size-zero-ima.wav &&
         printf '\1\2\3\4\0\20\0\0' && head -c 4096 /dev/zero &&
         printf 'cue \300\10\0\0' && head -c 2240 /dev/zero; } >size-zero-chunks-ima.wav
+    # GSM of unknown length and of no fact count, in an odd count of blocks, whose pad byte comes
+    # before a chunk.
+    perl -0777 -ne 'my $fact = index($_, "fact");
+        substr($_, $fact + 8, 4) = "\0" x 4 if $fact >= 0;
+        my $at = index($_, "data") + 4;
+        $at > 4 or die "gsm.wav has no data chunk\n";
+        my $data = substr($_, $at + 4, unpack("V", substr($_, $at, 4)));
+        $data = substr($data, 65) if length($data) % 2 == 0;
+        print substr($_, 0, $at), "\0" x 4, $data, "\0LIST\4\0\0\0INFO"' gsm.wav \
+        >size-zero-padded-gsm.wav
     # libsndfile's IMA ADPCM of unknown length, whose fact count leaves out half its frames.
     perl -0777 -pe '/data/g or die "sndfile-ima.wav has no data chunk\n";
         substr($_, pos(), 4) = "\0" x 4' sndfile-ima.wav >size-zero-sndfile-ima.wav
@@ -1060,6 +1070,7 @@ unnamed-chunk.wav whole
 size-zero-unnamed.wav whole
 size-zero-chunks-ima.wav whole
 size-zero-sndfile-ima.wav whole
+size-zero-padded-gsm.wav whole
 EOF
     local same
     while read -r file same; do
