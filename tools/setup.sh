@@ -6,13 +6,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 need_packages() {
     local package missing=()
     command -v dpkg-query >/dev/null || return 0  # not Debian: CMake will name what it lacks
-    local native
+    local native known
     native=$(dpkg --print-architecture)
     for package in "$@"; do
         # One line for each architecture that the package is known for. Only the machine's own, or
-        # one for all, builds here.
-        dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
-            grep -qxE "installed ($native|all)" || missing+=("$package")
+        # one for all, builds here. The lines are read whole first: a grep that stops at the first
+        # match would leave dpkg-query writing into a closed pipe, which pipefail counts as missing.
+        known=$(dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null) ||
+            true
+        grep -qxE "installed ($native|all)" <<<"$known" || missing+=("$package")
     done
     ((${#missing[@]} > 0)) || return 0
 
