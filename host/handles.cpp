@@ -21,10 +21,12 @@ constexpr uint32_t kUserMagic = 0x55534552;
 struct User {};
 
 struct Registration {
-    Registration(const void* owner, uint32_t kind, zpsdk_delete_callback callback)
-        : module(owner), magic(kind), onRelease(callback) {}
+    Registration(const void* owner, uint32_t ownersStartUp, uint32_t kind,
+                 zpsdk_delete_callback callback)
+        : module(owner), startUp(ownersStartUp), magic(kind), onRelease(callback) {}
 
     const void* module;
+    uint32_t startUp;
     uint32_t magic;
     zpsdk_delete_callback onRelease;
     // Twice the calls under way on the handle, plus kReleased once it is released. A release
@@ -49,16 +51,28 @@ Handles handles;
 using Releasing = std::multimap<void*, Registration, std::less<>>;
 Releasing releasing;
 
-zpsdk_result registerHandle(void* module, void* object, uint32_t magic,
-                            zpsdk_delete_callback onRelease) try {
+// For 0, the latest start-up of `module`. The lock is held.
+zpsdk_result addHandle(void* module, uint32_t startUp, void* object, uint32_t magic,
+                       zpsdk_delete_callback onRelease) try {
     if (object == nullptr) {
         return ZPSDK_HOST_INVALID_ARGUMENT;
     }
-    const std::lock_guard lock(handlesMutex);
-    const bool added = handles.try_emplace(object, module, magic, onRelease).second;
+    if (const host::StartUps* startUps = host::startUpsOf(module); startUps != nullptr) {
+        startUp = startUp != 0 ? startUp : startUps->latest.load();
+        if (startUp <= startUps->ended) {
+            return ZPSDK_HOST_NOT_INITIALIZED;
+        }
+    }
+    const bool added = handles.try_emplace(object, module, startUp, magic, onRelease).second;
     return added ? ZPSDK_SUCCESS : ZPSDK_HOST_ALREADY_EXISTS;
 } catch (const std::bad_alloc&) {
     return ZPSDK_HOST_OUT_OF_MEMORY;
+}
+
+zpsdk_result registerHandle(void* module, void* object, uint32_t magic,
+                            zpsdk_delete_callback onRelease) {
+    const std::lock_guard lock(handlesMutex);
+    return addHandle(module, 0, object, magic, onRelease);
 }
 
 // The registration of `handle`, where it has `magic`. The lock is held.
@@ -79,10 +93,15 @@ zpsdk_result validate(const void* handle, uint32_t magic) {
 }
 
 // Runs the delete callback of a handle that has left `handles` and waits in `releasing` at
-// `underWay`, without the lock.
+// `underWay`, without the lock. What the callback throws is dropped: the handle is released all the
+// same.
 zpsdk_result finishRelease(void* handle, zpsdk_delete_callback onRelease,
                            Releasing::iterator underWay) {
-    const zpsdk_result result = onRelease != nullptr ? onRelease(handle) : ZPSDK_SUCCESS;
+    zpsdk_result result = ZPSDK_SUCCESS;
+    try {
+        result = onRelease != nullptr ? onRelease(handle) : ZPSDK_SUCCESS;
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the release is done whatever it throws
+    }
     const std::lock_guard lock(handlesMutex);
     releasing.erase(underWay);
     return result;
@@ -169,14 +188,27 @@ zpsdk_result zpsdk_host_create_user(void** out_user) {
     return result;
 }
 
-void host::releaseHandlesOf(const void* module) {
-    const auto anyOfModule = [&]() -> void* {
+zpsdk_result host::registerHandleOf(void* module, uint32_t startUp, void* object, uint32_t magic,
+                                    zpsdk_delete_callback onRelease) {
+    const std::lock_guard lock(handlesMutex);
+    return addHandle(module, startUp, object, magic, onRelease);
+}
+
+// A registration is either in before the start-up is marked ended, and released here, or refused.
+void host::endStartUp(const void* module, uint32_t startUp, bool releasing) {
+    withdrawOffer(module, startUp);
+    if (StartUps* startUps = startUpsOf(module); startUps != nullptr) {
         const std::lock_guard lock(handlesMutex);
-        const auto found = std::ranges::find_if(
-            handles, [&](const auto& entry) { return entry.second.module == module; });
+        startUps->ended = std::max(startUps->ended.load(), startUp);
+    }
+    const auto anyOfStartUp = [&]() -> void* {
+        const std::lock_guard lock(handlesMutex);
+        const auto found = std::ranges::find_if(handles, [&](const auto& entry) {
+            return entry.second.module == module && entry.second.startUp <= startUp;
+        });
         return found != handles.end() ? found->first : nullptr;
     };
-    while (void* handle = anyOfModule()) {
+    while (void* handle = releasing ? anyOfStartUp() : nullptr) {
         zpsdk_manager_handle_release(handle);
     }
 }

@@ -12,6 +12,31 @@ constexpr zpsdk_allocator kCLibraryAllocator{std::malloc, std::realloc, std::fre
 
 std::atomic<const zpsdk_allocator*> currentAllocator{&kCLibraryAllocator};
 
+// The allocator's functions, where what they throw is dropped: an allocation that throws has
+// failed, and a free that throws is done.
+void* allocate(std::size_t size) {
+    try {
+        return currentAllocator.load()->allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* reallocate(void* memory, std::size_t size) {
+    try {
+        return currentAllocator.load()->reallocate(memory, size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void deallocate(void* memory) {
+    try {
+        currentAllocator.load()->deallocate(memory);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing more can be done with the block
+    }
+}
+
 }  // namespace
 
 void zpsdk_host_set_allocator(const zpsdk_allocator* allocator) {
@@ -19,30 +44,28 @@ void zpsdk_host_set_allocator(const zpsdk_allocator* allocator) {
 }
 
 void* zpsdk_manager_alloc(uint64_t size) {
-    const zpsdk_allocator& allocator = *currentAllocator.load();
-    return host::freshMemory(size, allocator.allocate, allocator.deallocate);
+    return host::freshMemory(size, allocate, deallocate);
 }
 
 // A block that moves to an address held back moves once more. Without memory for that it stays
 // there, as host.h says.
 void* zpsdk_manager_realloc(void* memory, uint64_t size) {
-    const zpsdk_allocator& allocator = *currentAllocator.load();
-    void* moved = allocator.reallocate(memory, size);
+    void* moved = reallocate(memory, size);
     if (moved == nullptr || moved == memory || !host::heldBack(moved)) {
         return moved;
     }
-    void* fresh = host::freshMemory(size, allocator.allocate, allocator.deallocate);
+    void* fresh = host::freshMemory(size, allocate, deallocate);
     if (fresh == nullptr) {
         return moved;
     }
     std::memcpy(fresh, moved, size);
-    allocator.deallocate(moved);
+    deallocate(moved);
     return fresh;
 }
 
 zpsdk_result zpsdk_manager_free(void* memory) {
     if (memory != nullptr) {
-        currentAllocator.load()->deallocate(memory);
+        deallocate(memory);
     }
     return ZPSDK_SUCCESS;
 }

@@ -18,7 +18,10 @@
 namespace {
 
 // A module's handle is its entry in `modules`, which has one for each area.
-using Module = std::atomic<zpsdk_shutdown_callback>;
+struct Module {
+    std::atomic<zpsdk_shutdown_callback> shutDown;
+    host::StartUps startUps;
+};
 
 // The DSP module's table is handed out as the host's own, which outlives it; any other as a copy.
 struct Interface {
@@ -55,7 +58,8 @@ zpsdk_result registerModule(uint32_t area, const char* /*name*/,
     if (area >= modules.size() || outModule == nullptr) {
         return ZPSDK_HOST_INVALID_ARGUMENT;
     }
-    modules[area] = forcedShutdown;
+    modules[area].shutDown = forcedShutdown;
+    ++modules[area].startUps.latest;
     *outModule = &modules[area];
     return ZPSDK_SUCCESS;
 }
@@ -69,10 +73,10 @@ thread_local const Module* forcing = nullptr;
 uint32_t moduleInUse(void* module) {
     if (module != nullptr && module == forcing) {
         forcing = nullptr;
-        host::releaseHandlesOf(module);
+        host::endStartUp(module, host::startUpOf(module), true);
         return 0;
     }
-    return module != nullptr && host::stillInUse(module) ? 1 : 0;
+    return module != nullptr && host::stillInUse(module) ? ZPSDK_HOST_IN_USE : 0;
 }
 
 zpsdk_result registerInterface(void* module, const char* name, void* /*reserved*/,
@@ -135,15 +139,31 @@ std::size_t runningModules(std::array<Module*, std::tuple_size_v<decltype(module
     std::size_t count = 0;
     for (Module& module : modules) {
         const auto offers = [&](const Interface& entry) { return entry.module == &module; };
-        if (module.load() != nullptr && std::ranges::any_of(interfaces, offers)) {
+        if (module.shutDown.load() != nullptr && std::ranges::any_of(interfaces, offers)) {
             found[count++] = &module;
         }
     }
     return count;
 }
 
-// The callback's answer for a module that is down already: another forced shutdown came first.
-constexpr zpsdk_result kModuleDown = 7;
+struct Answer {
+    zpsdk_result result;
+    bool askedBack;
+};
+
+// The callback's answer, and whether the module asked back. What the callback throws counts as
+// the answer ZPSDK_HOST_MODULE_FAILED; either way `forcing` is as it was before.
+Answer askToGoDown(Module* module) {
+    const Module* outer = std::exchange(forcing, module);
+    Answer answer{ZPSDK_HOST_MODULE_FAILED, false};
+    try {
+        answer.result = module->shutDown.load()();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a refusal, with nothing released
+    }
+    answer.askedBack = forcing != module;
+    forcing = outer;
+    return answer;
+}
 
 constexpr ManagerHandle kManager{
     .magic = ZPSDK_MANAGER_MAGIC,
@@ -156,6 +176,20 @@ constexpr ManagerHandle kManager{
 };
 
 }  // namespace
+
+host::StartUps* host::startUpsOf(const void* module) {
+    const auto* first = static_cast<const void*>(modules.data());
+    const auto* end = static_cast<const void*>(modules.data() + modules.size());
+    if (std::less<>()(module, first) || !std::less<>()(module, end)) {
+        return nullptr;
+    }
+    return &modules[static_cast<const Module*>(module) - modules.data()].startUps;
+}
+
+uint32_t host::startUpOf(const void* module) {
+    const StartUps* startUps = startUpsOf(module);
+    return startUps != nullptr ? startUps->latest.load() : 0;
+}
 
 uint32_t zpsdk_manager_tls_index;
 
@@ -188,20 +222,16 @@ uint32_t zpsdk_host_start_count() {
 zpsdk_result zpsdk_host_force_shutdown() {
     std::array<Module*, std::tuple_size_v<decltype(modules)>> running{};
     for (Module* module : std::span(running).first(runningModules(running))) {
-        const zpsdk_shutdown_callback shutDown = module->load();
-        const Module* outer = std::exchange(forcing, module);
-        const zpsdk_result result = shutDown();
-        const bool asked = forcing != module;
-        forcing = outer;
-        if (result == kModuleDown) {
+        const uint32_t startUp = host::startUpOf(module);
+        const auto [result, askedBack] = askToGoDown(module);
+        if (result == ZPSDK_MODULE_DOWN) {
             continue;
         }
         if (result != ZPSDK_SUCCESS) {
             return result;
         }
-        if (!asked) {
-            host::releaseHandlesOf(module);
-            host::withdrawOffer(module);
+        if (!askedBack) {
+            host::endStartUp(module, startUp, true);
         }
     }
     return ZPSDK_SUCCESS;

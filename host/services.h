@@ -1,6 +1,7 @@
 // What the parts of the host know of each other.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,28 @@ namespace host {
 extern const ErrorInfoInterface kErrorInfo;
 extern const HandleManagerInterface kHandleManager;
 
-// Releases every handle that `module` has registered.
-void releaseHandlesOf(const void* module);
+// The start-ups of a module, counted from 1 at its first registration. Both change under the
+// handle manager's lock, and `latest` also as the module registers.
+struct StartUps {
+    std::atomic<uint32_t> latest{0};
+    std::atomic<uint32_t> ended{0};
+};
+
+// Those of `module`, or null for no module or an address that is not one.
+StartUps* startUpsOf(const void* module);
+
+// The latest start-up of `module`, or 0.
+uint32_t startUpOf(const void* module);
+
+// Ends start-up `startUp` of `module`, however the module goes down: its offer is withdrawn, and
+// from now on no handle is registered for that start-up. With `releasing`, the handles registered
+// for it or before are released too, and none of a later start-up.
+void endStartUp(const void* module, uint32_t startUp, bool releasing);
+
+// Registers `object` as a handle of start-up `startUp` of `module`, or refuses it with
+// ZPSDK_HOST_NOT_INITIALIZED where that start-up has ended.
+zpsdk_result registerHandleOf(void* module, uint32_t startUp, void* object, uint32_t magic,
+                              zpsdk_delete_callback onRelease);
 
 // A call on a handle, from the check that it is registered with `magic` to the end of the call,
 // which the handle's release doesn't pass: a release that meets one answers at once and leaves the
@@ -57,8 +78,9 @@ void* freshMemory(std::size_t size, void* (*allocate)(std::size_t), void (*deall
 const zpsdk_dsp_interface& openOffer(const zpsdk_dsp_interface& table, void* module);
 
 // From now on that table refuses to open sessions of `module`, and answers as for a module that is
-// down, until the module offers its table again.
-void withdrawOffer(const void* module);
+// down, until the module offers its table again. Only the offer of start-up `startUp` is withdrawn,
+// or the latest one for 0.
+void withdrawOffer(const void* module, uint32_t startUp = 0);
 
 // Whether `module` is in use: it has a handle open, or a session is being opened. A module asks
 // only on its way down, so the answer no also withdraws its offer.

@@ -38,6 +38,9 @@ enum class State { closed, open, closing };
 std::atomic<const Offer*> lastOffer;
 std::atomic<State> state{State::closed};
 
+// The module's start-up that made the offer last, set before the offer opens.
+std::atomic<uint32_t> offerStartUp;
+
 // The sessions being opened, counted from before the module's create until the host has
 // registered the session. With `state` it makes a handshake in which every access is sequentially
 // consistent: an opening counts itself before it looks at the state, and the question whether the
@@ -48,12 +51,15 @@ std::atomic<uint32_t> openings;
 // the one under way.
 thread_local uint32_t openingDepth = 0;
 
+// An opening is admitted for one start-up of the module, and its session registered for that one:
+// where it has ended meanwhile, the session is refused and closed again.
 class Opening {
 public:
     Opening() : outermost_(openingDepth++ == 0) {
         if (outermost_) {
             admit();
         } else {
+            startUp_ = offerStartUp.load();
             admitted_ = state.load() != State::closed;
         }
     }
@@ -67,15 +73,17 @@ public:
     Opening& operator=(const Opening&) = delete;
 
     [[nodiscard]] bool admitted() const { return admitted_; }
+    [[nodiscard]] uint32_t startUp() const { return startUp_; }
 
 private:
     // While the host decides, it waits for the answer, which takes no longer than a look at the
     // handles.
     void admit() {
         for (;;) {
+            startUp_ = offerStartUp.load();
             openings.fetch_add(1);
             const State now = state.load();
-            if (now == State::open) {
+            if (now == State::open && offerStartUp.load() == startUp_) {
                 admitted_ = true;
                 return;
             }
@@ -89,6 +97,7 @@ private:
 
     bool outermost_;
     bool admitted_ = false;
+    uint32_t startUp_ = 0;
 };
 
 // The offer of a module that is up, or null.
@@ -118,8 +127,8 @@ zpsdk_result openSession(DspInterfaceHandle** outSession, Create create) {
     if (const zpsdk_result created = create(offer->table); created != ZPSDK_SUCCESS) {
         return asTheHosts(created);
     }
-    const zpsdk_result kept = host::kHandleManager.register_handle(offer->module, *outSession,
-                                                                   kSessionMagic, closeSession);
+    const zpsdk_result kept = host::registerHandleOf(offer->module, opening.startUp(), *outSession,
+                                                     kSessionMagic, closeSession);
     if (kept != ZPSDK_SUCCESS) {
         offer->table.release_session(std::exchange(*outSession, nullptr));
     }
@@ -238,32 +247,48 @@ const Offer& keep(const zpsdk_dsp_interface& table, void* module) {
 const zpsdk_dsp_interface& host::openOffer(const zpsdk_dsp_interface& table, void* module) {
     const std::lock_guard lock(offersMutex);
     lastOffer.store(&keep(table, module));
+    offerStartUp.store(host::startUpOf(module));
     state.store(State::open);
     state.notify_all();
     return kCountingTable;
 }
 
-void host::withdrawOffer(const void* module) {
+void host::withdrawOffer(const void* module, uint32_t startUp) {
     const Offer* offer = lastOffer.load();
-    if (offer != nullptr && offer->module == module) {
+    if (offer != nullptr && offer->module == module &&
+        (startUp == 0 || offerStartUp.load() == startUp)) {
         state.store(State::closed);
         state.notify_all();
     }
 }
 
-bool host::stillInUse(const void* module) {
+namespace {
+
+bool inUse(const void* module) {
     const Offer* offer = lastOffer.load();
     if (offer == nullptr || offer->module != module) {
-        return hasUsers(module);
+        return host::hasUsers(module);
     }
     if (openingDepth > 0) {
         return true;  // asked from inside an opening on this thread, whose session is a user
     }
     State expected = State::open;
     const bool closing = state.compare_exchange_strong(expected, State::closing);
-    const bool used = openings.load() != 0 || hasUsers(module);
+    const bool used = openings.load() != 0 || host::hasUsers(module);
     if (closing) {
         resolve(used);
+    }
+    return used;
+}
+
+}  // namespace
+
+// A module that nothing uses goes down, so its start-up ends here: nothing opened for it later is
+// kept.
+bool host::stillInUse(const void* module) {
+    const bool used = inUse(module);
+    if (!used) {
+        endStartUp(module, startUpOf(module), false);
     }
     return used;
 }

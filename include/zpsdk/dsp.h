@@ -11,21 +11,27 @@
  * Threads: use one stream from one thread at a time. Different streams are independent, and any
  * thread may initialise or shut down. The last shutdown waits for no stream function: while one is
  * under way on another thread it is refused at once, as for a user, so a stream that another
- * thread opens meanwhile is either refused or keeps the module up. No callback runs while another
- * thread waits for the module to start or stop: the lines of a start or stop are written once it
- * is done. The module starts no thread, reads no file and lets no exception out.
+ * thread opens meanwhile is either refused or keeps the module up. No code of the application runs
+ * while another thread waits for the module to start or stop: the lines of a start or stop are
+ * written once it is done, the memory that a start-up needs is allocated before it, and what a stop
+ * releases is freed after it. So a callback or an allocator may take a lock that another thread
+ * holds around its own initialise or shutdown. The module starts no thread, reads no file and lets
+ * no exception out.
  *
  * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
  * function of the module or of the host. Such a call is part of the one that logged, and writes no
  * log lines of its own; from a line of an initialise or a shutdown, which use nothing of the module
- * while they log, it counts as a call of its own. The last shutdown, or a forced shutdown of the
- * host, from inside a stream function is refused, since the call in progress is a user of the
- * module, which stays up and keeps its streams; that call completes. A stream released from the
+ * while they log, it counts as a call of its own. From inside a stream function, a shutdown that
+ * finds other initialisations outstanding counts down as anywhere; the last one, or a forced
+ * shutdown of the host, is refused with ZPSDK_DSP_IN_USE, since the call in progress is a user of
+ * the module, which stays up and keeps its streams; that call completes. A stream released from the
  * callback is freed when the call in progress returns. A write or an end of write of the stream
  * whose call is in progress on the thread is refused with ZPSDK_DSP_INVALID_STATE and changes
  * nothing, since the engine is in the middle of that call's audio; a retrieve and a release of it
- * are answered as at any time. What a callback throws is dropped with its line. A callback must
- * return: one that ends its thread, or jumps out, leaves the module in a state that nothing mends.
+ * are answered as at any time. What a callback throws is dropped: the log callback's with its
+ * line, the block callback's with nothing else, and the host's allocator's as an allocation that
+ * failed. A callback must return: one that ends its thread, or jumps out, leaves the module in a
+ * state that nothing mends.
  *
  * Released streams: with the host of zpsdk/host.h a released stream handle is refused with
  * ZPSDK_DSP_UNKNOWN_HANDLE until 256 more handles of any kind have been released, even where a new
@@ -64,7 +70,8 @@ typedef struct DspFeatureHandle DspFeatureHandle;
 ZPSDK_DSP_API zpsdk_result zpsdk_dsp_initialize(const ManagerHandle* manager);
 
 /* Undoes one successful zpsdk_dsp_initialize. While the host reports users, the last one changes
- * nothing and returns 0x90a10000 plus the host's answer. */
+ * nothing and returns 0x90a10000 plus the host's answer: with the host of zpsdk/host.h,
+ * ZPSDK_DSP_IN_USE, which has the value of ZPSDK_DSP_INVALID_ARGUMENT. */
 ZPSDK_DSP_API zpsdk_result zpsdk_dsp_shutdown(void);
 
 /* Static texts, available at any time. */

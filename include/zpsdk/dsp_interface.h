@@ -10,6 +10,12 @@
  * the host, so one that was released must never be passed again (the host of zpsdk/host.h counts
  * them as users of the module, and refuses one that was released).
  *
+ * With the host of zpsdk/host.h, a session that another thread releases while a call on it is under
+ * way, by release_session or a forced shutdown, is closed as that call returns: the release answers
+ * at once, the call completes with its own result, and its block callback may run until then. A
+ * call on it that begins after the release is refused with ZPSDK_HOST_UNKNOWN_HANDLE. What a block
+ * callback throws is dropped, and the block is the receiver's all the same.
+ *
  * Codes (zpsdk/result.h) are passed on as they arise. A null pointer that is not optional gives
  * ZPSDK_DSP_INVALID_ARGUMENT or ZPSDK_FP_INVALID_ARGUMENT, and an operation that the algorithm
  * doesn't have ZPSDK_FP_UNSUPPORTED. Any code whose number is 2 means out of memory. */

@@ -19,10 +19,17 @@ extern "C" {
 #define ZPSDK_HOST_ALREADY_EXISTS 0x9080000bu
 #define ZPSDK_HOST_UNKNOWN_HANDLE 0x90800320u /* never registered, or released */
 #define ZPSDK_HOST_WRONG_HANDLE 0x90800321u   /* registered, but of another kind */
+#define ZPSDK_HOST_MODULE_FAILED 0x9080003du  /* a module's shutdown callback threw */
+
+/* What module_in_use answers for a module that something uses. The DSP module's last shutdown
+ * gives it as 0x90a10000 plus this, ZPSDK_DSP_IN_USE. */
+#define ZPSDK_HOST_IN_USE 1u
 
 /* The record to pass to zpsdk_dsp_initialize. It lives as long as the library. This host counts a
  * module as in use while any of its handles, such as a stream, is open, or is being released and
- * its delete callback has not returned.
+ * its delete callback has not returned. Each register_module begins a start-up of the module, which
+ * ends where module_in_use answers 0 or a forced shutdown takes the module down: from then on
+ * register_handle refuses a handle of that start-up with ZPSDK_HOST_NOT_INITIALIZED.
  *
  * The DSP module's interface table, which acquire_interface gives while the module is up, is the
  * host's own, and the pointer stays valid as long as the library is loaded. A session that it opens
@@ -48,15 +55,26 @@ ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
 
 /* Shuts every module down, however often it was initialised, and releases its open handles. Each
  * module is asked first: while a call is under way in the DSP module, on another thread or on this
- * one (from a callback), it answers that it is in use (0x90a10001), stays up and keeps its handles,
- * and the call completes; that answer is returned, and the modules after it are not asked. Forced
- * shutdowns on several threads at once take each module down once, and each returns success. */
+ * one (from a callback), it answers that it is in use (ZPSDK_DSP_IN_USE), stays up and keeps its
+ * handles, and the call completes; that answer is returned, and the modules after it are not asked.
+ * A shutdown callback that throws counts as one that answered ZPSDK_HOST_MODULE_FAILED. Forced
+ * shutdowns on several threads at once take each module down once, and each returns success.
+ *
+ * What is released is every handle of the start-up that the module ended, the sessions of the DSP
+ * module's table among them, and nothing of a start-up that another thread makes meanwhile. A
+ * session that an opening on another thread gives out as the module goes down is released with
+ * them, or closed again at once and refused with ZPSDK_HOST_NOT_INITIALIZED: no handle of a
+ * start-up is registered after it has ended. */
 ZPSDK_MANAGER_API zpsdk_result zpsdk_host_force_shutdown(void);
 
 /* How often zpsdk_manager_initialize has been called and not yet been matched by a shutdown. */
 ZPSDK_MANAGER_API uint32_t zpsdk_host_start_count(void);
 
-/* The functions behave as malloc, realloc and free, and must be thread-safe. */
+/* The functions behave as malloc, realloc and free, and must be thread-safe. An allocation or a
+ * reallocation that throws counts as one that failed, and a free that throws as done. They are
+ * never called while the DSP module holds its lifecycle lock, so they may take a lock that another
+ * thread holds around its own initialise, shutdown or forced shutdown. The host's own records use
+ * the C++ runtime's heap. */
 typedef struct zpsdk_allocator {
     void* (*allocate)(size_t size);
     void* (*reallocate)(void* memory, size_t size);

@@ -18,8 +18,13 @@ extern "C" {
 #define ZPSDK_MANAGER_MAGIC 0x1eeeeee1u
 #define ZPSDK_VERSION "3.06.1"
 
-/* Takes a module down however many users it has. */
+/* Takes a module down however many users it has. It answers ZPSDK_SUCCESS once the module is
+ * down, ZPSDK_MODULE_DOWN where it was down already (another forced shutdown came first), and
+ * any other code where it stays up. */
 typedef zpsdk_result (*zpsdk_shutdown_callback)(void);
+
+/* A bare number, without severity or package. */
+#define ZPSDK_MODULE_DOWN 7u
 
 /* Must stay valid until the module has shut down. Reserved arguments are always null. */
 typedef struct ManagerHandle {
@@ -48,6 +53,7 @@ typedef struct ManagerHandle {
 
 #define ZPSDK_HANDLE_MANAGER_INTERFACE "_zpsdk_handlemanager_interface"
 
+/* What it throws is dropped, and the handle is released all the same. */
 typedef zpsdk_result (*zpsdk_delete_callback)(void* object);
 
 /* Keeps track of the handles given to callers, so that a stale one is refused, not followed. */

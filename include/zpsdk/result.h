@@ -14,7 +14,11 @@ typedef uint32_t zpsdk_result;
 #define ZPSDK_RESULT_NUMBER(result) (0xffffu & (result))
 
 /* What the exported functions of zpsdk/dsp.h return. */
-#define ZPSDK_DSP_INVALID_ARGUMENT 0x90a10001u
+#define ZPSDK_DSP_INVALID_ARGUMENT 0x90a10001u /* also the value of ZPSDK_DSP_IN_USE */
+/* A shutdown refused while the module is in use: the host's ZPSDK_HOST_IN_USE in this package. It
+ * has the value of ZPSDK_DSP_INVALID_ARGUMENT, as the SDK numbers it; only the function that gave
+ * it tells them apart. */
+#define ZPSDK_DSP_IN_USE 0x90a10001u
 #define ZPSDK_DSP_OUT_OF_MEMORY 0x90a10002u
 #define ZPSDK_DSP_NOT_INITIALIZED 0x90a10007u
 #define ZPSDK_DSP_START_FAILED 0x90a1000au

@@ -74,7 +74,8 @@ ResultCode qelt_base64_encoded_size(std::uint64_t length, std::uint64_t* outSize
 }
 
 ResultCode qelt_base64_free(char* text) {
-    return report(kSource, zpsdk_manager_free(text));
+    hostFree(text);
+    return kOk;
 }
 
 }  // namespace zpsdk

@@ -57,7 +57,8 @@ ResultCode qelt_compression_compress(const char* type, ByteSpan data, std::uint8
 ResultCode qelt_compression_free(std::uint8_t* block) {
     return catchingFailures(kSource, [&] {
         requireModule();
-        return zpsdk_manager_free(block);
+        hostFree(block);
+        return kOk;
     });
 }
 

@@ -31,9 +31,9 @@ ResultCode deflateWhole(ByteSpan data, std::span<std::uint8_t> out, std::uint64_
         static_cast<uInt>(std::min<std::size_t>(out.size(), std::numeric_limits<uInt>::max()));
     z_stream stream{};
     stream.zalloc = [](void* /*opaque*/, uInt items, uInt size) {
-        return zpsdk_manager_alloc(std::uint64_t{items} * size);
+        return hostAllocate(std::uint64_t{items} * size);
     };
-    stream.zfree = [](void* /*opaque*/, void* memory) { zpsdk_manager_free(memory); };
+    stream.zfree = [](void* /*opaque*/, void* memory) { hostFree(memory); };
     stream.next_in = const_cast<Bytef*>(data.data());  // zlib only reads it
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = out.data();

@@ -1,6 +1,7 @@
 // Owners and containers for memory from the host's allocator. Lack of it throws std::bad_alloc.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -15,6 +16,42 @@
 
 namespace zpsdk {
 
+// The host's zpsdk_manager_alloc, _realloc and _free, unless this thread holds a MemoryReserve.
+// Every allocation of the module goes through these. Each block has room for a pointer at least.
+void* hostAllocate(std::uint64_t size);
+void* hostReallocate(void* memory, std::uint64_t size);
+void hostFree(void* memory);
+
+// Keeps the host's allocator, which is the application's code, out of a stretch in which the thread
+// holds a lock that the application may be waiting for: the blocks that the stretch will allocate
+// are taken beforehand, as many and as large as the last stretch of its kind took, and what it
+// frees is freed at the end. Meanwhile, on this thread, an allocation that no block fits and a
+// reallocation fail, and a free waits. One at a time in a process: the lock serialises them.
+class MemoryReserve {
+public:
+    // Takes the blocks now, or none where `allocating` is false.
+    explicit MemoryReserve(bool allocating);
+    // Gives back the blocks left over, and frees what the stretch freed.
+    ~MemoryReserve();
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+
+    // From the beginning to the end of the stretch.
+    void enter();
+    void leave();
+
+    void* take(std::uint64_t size);
+    void keepFreed(void* memory);
+
+    static constexpr std::size_t kBlocks = 128;
+
+private:
+    std::array<void*, kBlocks> blocks_{};
+    std::array<std::uint32_t, kBlocks> sizes_{};
+    std::size_t taken_ = 0;
+    void* freed_ = nullptr;  // a list through the blocks' first bytes
+};
+
 template <typename T>
 struct HostAllocator {
     using value_type = T;
@@ -26,15 +63,14 @@ struct HostAllocator {
     T* allocate(std::size_t count) {
         static_assert(alignof(T) <= alignof(std::max_align_t), "the host aligns as malloc does");
         constexpr std::size_t kItemSize = sizeof(T[1]);
-        void* memory =
-            count <= SIZE_MAX / kItemSize ? zpsdk_manager_alloc(count * kItemSize) : nullptr;
+        void* memory = count <= SIZE_MAX / kItemSize ? hostAllocate(count * kItemSize) : nullptr;
         if (memory == nullptr) {
             throw std::bad_alloc();
         }
         return static_cast<T*>(memory);
     }
 
-    void deallocate(T* memory, std::size_t /*count*/) noexcept { zpsdk_manager_free(memory); }
+    void deallocate(T* memory, std::size_t /*count*/) noexcept { hostFree(memory); }
 
     bool operator==(const HostAllocator&) const = default;
 };
@@ -74,7 +110,7 @@ struct HostDelete {
     template <typename T>
     void operator()(T* object) const {
         std::destroy_at(object);
-        zpsdk_manager_free(object);
+        hostFree(object);
     }
 };
 

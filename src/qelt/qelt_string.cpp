@@ -76,7 +76,7 @@ bool qelt_string_is_empty(const char* text) {
 
 HostText qelt_string_dup(const char* text) {
     const std::uint64_t size = qelt_string_size(text);
-    HostText copy(size != 0 ? static_cast<char*>(zpsdk_manager_alloc(size)) : nullptr);
+    HostText copy(size != 0 ? static_cast<char*>(hostAllocate(size)) : nullptr);
     if (copy != nullptr) {
         zpsdk_manager_memcpy(copy.get(), text, size);
     }
@@ -84,7 +84,7 @@ HostText qelt_string_dup(const char* text) {
 }
 
 void qelt_string_free(char* text) {
-    zpsdk_manager_free(text);
+    hostFree(text);
 }
 
 std::int32_t qelt_string_atoi(const char* text) {

@@ -33,8 +33,8 @@ char* TextBuilder::extend(std::size_t count) {
 }
 
 bool TextBuilder::moveToHeap(std::size_t capacity) {
-    void* memory = heap_ != nullptr ? zpsdk_manager_realloc(heap_.get(), capacity)
-                                    : zpsdk_manager_alloc(capacity);
+    void* memory =
+        heap_ != nullptr ? hostReallocate(heap_.get(), capacity) : hostAllocate(capacity);
     if (memory == nullptr) {
         return false;
     }

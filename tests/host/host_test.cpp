@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <latch>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,113 @@ TEST(Host, AnInterfaceIsCopiedAndFoundByNameUntilItIsUnregistered) {
     EXPECT_STREQ(static_cast<const char*>(found), "abc");
     manager.unregister_interface(registration, nullptr);
     EXPECT_EQ(manager.acquire_interface("x", nullptr, nullptr, &found), ZPSDK_HOST_NOT_FOUND);
+}
+
+// A module of the application's own, which offers an interface and doesn't ask back. Its shutdown
+// callback runs `onShutdown`.
+struct OwnModule {
+    OwnModule(uint32_t area, zpsdk_shutdown_callback onShutdown) {
+        EXPECT_EQ(manager.register_module(area, "own", onShutdown, &module), ZPSDK_SUCCESS);
+        EXPECT_EQ(manager.register_interface(module, "own", nullptr, &area, sizeof area, nullptr,
+                                             &registration),
+                  ZPSDK_SUCCESS);
+    }
+    ~OwnModule() { manager.unregister_interface(registration, nullptr); }
+    OwnModule(const OwnModule&) = delete;
+    OwnModule& operator=(const OwnModule&) = delete;
+
+    void* module = nullptr;
+    void* registration = nullptr;
+};
+
+// The callback waits while another thread starts the module again and registers a handle of the
+// new start-up.
+std::latch restarting(1);
+std::latch restarted(1);
+
+zpsdk_result waitForTheRestart() {
+    restarting.count_down();
+    restarted.wait();
+    return ZPSDK_SUCCESS;
+}
+
+TEST(Host, AForcedShutdownReleasesOnlyTheHandlesOfTheStartUpThatItEnded) {
+    const OwnModule own(0x46, waitForTheRestart);
+    int before = 0;
+    int after = 0;
+    ASSERT_EQ(handleManager().register_handle(own.module, &before, kMagic, countRelease),
+              ZPSDK_SUCCESS);
+    zpsdk_result forced = 1;
+    {
+        const std::jthread forcing([&] { forced = zpsdk_host_force_shutdown(); });
+        restarting.wait();
+        void* again = nullptr;
+        EXPECT_EQ(manager.register_module(0x46, "own", waitForTheRestart, &again), ZPSDK_SUCCESS);
+        EXPECT_EQ(handleManager().register_handle(again, &after, kMagic, countRelease),
+                  ZPSDK_SUCCESS);
+        restarted.count_down();
+    }
+    EXPECT_EQ(forced, ZPSDK_SUCCESS);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 0) << "a handle of the new start-up was released";
+    EXPECT_EQ(handleManager().validate(&after, kMagic), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_manager_handle_release(&after), ZPSDK_SUCCESS);
+}
+
+// Whatever a callback of the host throws stays in the host, and leaves nothing half done.
+zpsdk_result throwOnRelease(void* /*object*/) {
+    throw std::runtime_error("delete");
+}
+
+zpsdk_result throwOnShutdown() {
+    throw std::runtime_error("shutdown");
+}
+
+TEST(Host, ADeleteCallbackThatThrowsStillReleasesItsHandle) {
+    const OwnModule own(0x47, nullptr);
+    int object = 0;
+    ASSERT_EQ(handleManager().register_handle(own.module, &object, kMagic, throwOnRelease),
+              ZPSDK_SUCCESS);
+    EXPECT_NO_THROW(EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS));
+    EXPECT_EQ(handleManager().validate(&object, kMagic), ZPSDK_HOST_UNKNOWN_HANDLE);
+    EXPECT_EQ(manager.module_in_use(own.module), 0U) << "the release is still counted";
+}
+
+TEST(Host, AShutdownCallbackThatThrowsRefusesAndKeepsItsHandles) {
+    const OwnModule own(0x48, throwOnShutdown);
+    int object = 0;
+    ASSERT_EQ(handleManager().register_handle(own.module, &object, kMagic, countRelease),
+              ZPSDK_SUCCESS);
+    EXPECT_NO_THROW(EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_HOST_MODULE_FAILED));
+    EXPECT_EQ(object, 0);
+    EXPECT_EQ(manager.module_in_use(own.module), ZPSDK_HOST_IN_USE);
+    EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS);
+}
+
+void* throwOnAllocate(std::size_t /*size*/) {
+    throw std::runtime_error("allocate");
+}
+
+void* throwOnReallocate(void* /*memory*/, std::size_t /*size*/) {
+    throw std::runtime_error("reallocate");
+}
+
+void freeAndThrow(void* memory) {
+    std::free(memory);
+    throw std::runtime_error("free");
+}
+
+TEST(Host, AnAllocatorThatThrowsHasNoMemory) {
+    void* block = zpsdk_manager_alloc(16);
+    ASSERT_NE(block, nullptr);
+    constexpr zpsdk_allocator kThrowing{throwOnAllocate, throwOnReallocate, freeAndThrow};
+    zpsdk_host_set_allocator(&kThrowing);
+    EXPECT_NO_THROW({
+        EXPECT_EQ(zpsdk_manager_alloc(16), nullptr);
+        EXPECT_EQ(zpsdk_manager_realloc(block, 32), nullptr);
+        EXPECT_EQ(zpsdk_manager_free(block), ZPSDK_SUCCESS);
+    });
+    zpsdk_host_set_allocator(nullptr);
 }
 
 TEST(Host, ThreadsKeepTheirOwnUsersAndErrors) {

@@ -123,7 +123,7 @@ std::uint32_t decideGoingDown(bool forced) {
 ResultCode zpsdk_dsp_shutdown_callback() {
     return outcomeOf(Package::dsp, [&] {
         // A call under way on this thread uses the module, and may be inside the lock's holder.
-        require(!ModuleCall::underWayHere(), dspError(kCallUnderWay));
+        require(!ModuleCall::underWayHere() && !LifecycleLock::heldHere(), dspError(kCallUnderWay));
         const LifecycleLock guard(moduleLock);
         require(initializeCount > 0, kNotStarted);
         require(decideGoingDown(true) == 0, dspError(kCallUnderWay));
@@ -182,23 +182,35 @@ Outcome initialize(const ManagerHandle* record) {
     if (!qelt_string_equal(record->version, ZPSDK_VERSION, true)) {
         return {ZPSDK_DSP_WRONG_HANDLE, "given manager handle was from a different version SDK"};
     }
-    const LifecycleLock guard(moduleLock);
-    if (initializeCount == 0) {
-        if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
-            return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
-        }
+    if (LifecycleLock::heldHere()) {
+        return {ZPSDK_DSP_INVALID_STATE, "called while this thread starts or stops the module"};
     }
-    ++initializeCount;
-    return {};
+    // The count is read again under the lock: where the module went down meanwhile, the lock is
+    // taken once more with blocks for the start-up.
+    for (bool reserving = initializeCount == 0;; reserving = true) {
+        const LifecycleLock guard(moduleLock, reserving);
+        if (initializeCount == 0 && !reserving) {
+            continue;
+        }
+        if (initializeCount == 0) {
+            if (const ResultCode code = report(kSource, startUp(*record)); code != kOk) {
+                return {.result = ZPSDK_DSP_START_FAILED, .rawResult = code};
+            }
+        }
+        ++initializeCount;
+        return {};
+    }
 }
 
-// The last one is refused while a call is under way without waiting for it.
+// The last one is refused while a call is under way without waiting for it; one from inside a call
+// is the last where it finds the count at 1. One made while this thread holds the lock, from an
+// allocation of a start-up say, is refused before it waits for itself.
 void countDown() {
     const auto refuse = [](ResultCode users) {
         announceStayingUp();
         throw Failure{users};
     };
-    if (ModuleCall::underWayHere()) {
+    if (LifecycleLock::heldHere()) {
         refuse(kCallUnderWay);
     }
     const LifecycleLock guard(moduleLock);
@@ -206,6 +218,9 @@ void countDown() {
     if (initializeCount > 1) {
         --initializeCount;
         return;
+    }
+    if (ModuleCall::underWayHere()) {
+        refuse(kCallUnderWay);
     }
     if (const std::uint32_t users = decideGoingDown(false); users != 0) {
         refuse(users);

@@ -81,17 +81,43 @@ private:
     const HandleCall* outer_;
 };
 
-// The module's spin lock, held by initialise, shutdown and the forced shutdown. The lines that the
-// thread writes meanwhile are held back until it is released, so that no log callback runs under
-// it: a callback may wait for another thread, which may be waiting for the lock.
+// The module's spin lock, held by initialise, shutdown and the forced shutdown. No code of the
+// application runs under it, since a callback may wait for another thread, which may be waiting for
+// the lock: the lines that the thread writes meanwhile are held back until it is released, the
+// memory that it allocates meanwhile is taken from the host before, and what it frees is freed
+// after. A start-up passes `reserving`, and is given as many blocks as the last one took.
 class LifecycleLock {
 public:
-    explicit LifecycleLock(SpinLock& word) : guard_(word) {}
+    explicit LifecycleLock(SpinLock& word, bool reserving = false)
+        : reserve_(reserving), guard_(word), holding_(reserve_) {}
+
+    // Whether this thread holds the lock: a lifecycle call that it makes now would wait for itself.
+    [[nodiscard]] static bool heldHere() { return holding; }
 
 private:
-    // Declared first, so destroyed last: the lines are written once the lock is released.
+    struct Holding {
+        explicit Holding(MemoryReserve& reserve) : reserve_(reserve) {
+            holding = true;
+            reserve_.enter();
+        }
+        ~Holding() {
+            reserve_.leave();
+            holding = false;
+        }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+
+        MemoryReserve& reserve_;
+    };
+
+    static inline thread_local bool holding = false;
+
+    // In this order, so that the blocks are taken before the lock, the frees are done after it, and
+    // the lines are written last.
     HeldLines lines_;
+    MemoryReserve reserve_;
     SpinLockGuard guard_;
+    Holding holding_;
 };
 
 // Held by a shutdown that may take the module down, from before it asks the host for users until

@@ -82,8 +82,12 @@ ResultCode onSession(Use use, DspInterfaceHandle* handle, Work work, const Point
 void zpsdk_dsp_intf_callback_trampoline(void* userData, FingerprintSession* /*session*/,
                                         BlockPtr block) {
     auto* handle = static_cast<DspInterfaceHandle*>(userData);
-    if (handle->callback != nullptr) {
+    if (handle->callback == nullptr) {
+        return;
+    }
+    try {
         handle->callback(handle->userData, handle, block.release());
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the block is the callback's all the same
     }
 }
 

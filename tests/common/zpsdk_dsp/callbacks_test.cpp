@@ -102,6 +102,22 @@ TEST_F(CallingBack, AnInitialiseFromInsideACallCountsOnce) {
     EXPECT_GT(zpsdk_host_start_count(), 0U) << "the first initialise's count went too";
 }
 
+// A shutdown from a callback that finds another initialise outstanding is not the last one: it
+// counts down, and the application's own last shutdown takes the module down.
+TEST_F(CallingBack, AnInitialiseAndAShutdownFromInsideACallLeaveTheCountAsItWas) {
+    reaction = [] {
+        const zpsdk_result started = zpsdk_dsp_initialize(zpsdk_host_manager());
+        return started != ZPSDK_SUCCESS ? started : zpsdk_dsp_shutdown();
+    };
+    EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
+    EXPECT_EQ(answers, std::vector{ZPSDK_SUCCESS});
+    module.reset();
+    EXPECT_EQ(zpsdk_host_start_count(), 0U) << "the module stays up";
+    int user = 0;
+    EXPECT_EQ(zpsdk_dsp_feature_audio_begin(&user, "TVR5", 44100, 16, 2, &stream),
+              ZPSDK_DSP_NOT_INITIALIZED);
+}
+
 // The module refuses before the host releases anything, so the write completes on a stream that
 // is still open.
 TEST_F(CallingBack, AForcedShutdownFromInsideAWriteIsRefusedAndReleasesNothing) {
@@ -191,6 +207,35 @@ TEST_F(CallingBack, ACallbackThatThrowsLosesItsLineOnly) {
     const std::size_t linesOfTheFirst = answers.size();
     EXPECT_EQ(beginAtAnOddRate(), ZPSDK_DSP_INVALID_ARGUMENT);
     EXPECT_GT(answers.size(), linesOfTheFirst) << "the thread logs no more";
+}
+
+// A block callback that frees its block and throws: the exception stays out of the engine's and the
+// host's frames, and the write goes on to its end with every block.
+struct ThrowingBlocks {
+    const zpsdk_dsp_interface* table;
+    int blocks = 0;
+};
+
+void freeAndThrow(void* userData, DspInterfaceHandle* /*session*/, FingerprintBlock* block) {
+    auto& watcher = *static_cast<ThrowingBlocks*>(userData);
+    watcher.table->free_block(block);
+    ++watcher.blocks;
+    throw std::runtime_error("from the block callback");
+}
+
+TEST_F(CallingBack, WhatABlockCallbackThrowsStaysInTheModule) {
+    const test::Bytes pcm = test::pcm16(test::noise(test::Seconds(10), 11025));
+    ThrowingBlocks watcher{module->table};
+    DspInterfaceHandle* session = nullptr;
+    ASSERT_EQ(module->table->create_pcm_session(ZPSDK_DSP_ID_QUOR_Q_3S_MQ, 11025,
+                                                ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, freeAndThrow,
+                                                &watcher, &session),
+              ZPSDK_SUCCESS);
+    std::uint8_t complete = 0;
+    EXPECT_NO_THROW(EXPECT_EQ(
+        module->table->write_pcm(session, pcm.data(), pcm.size(), 0, &complete), ZPSDK_SUCCESS));
+    EXPECT_GT(watcher.blocks, 1) << "the write stopped at the first block";
+    EXPECT_EQ(module->table->release_session(session), ZPSDK_SUCCESS);
 }
 
 // An initialise, a shutdown or a forced shutdown from every line that an initialise or a shutdown

@@ -361,6 +361,50 @@ TEST(LastShutdown, ForcedShutdownsThatMeetTakeTheModuleDownOnce) {
     EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
 }
 
+// One thread opens table sessions until it is refused, while another forces the host down until it
+// succeeds: every session given out is closed by the forced shutdown, none is open on the module
+// that went down, and the next start-up's last shutdown finds nothing in use. The window is the
+// moment between the module's create and the host's registration, which no callback reaches, so
+// the rounds are many.
+TEST(LastShutdown, AForcedShutdownClosesEverySessionThatItsOpeningsGaveOut) {
+    for (int round = 0; round < kRounds * 10; ++round) {
+        ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+        const void* found = nullptr;
+        zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &found);
+        const auto& table = *static_cast<const zpsdk_dsp_interface*>(found);
+        std::vector<DspInterfaceHandle*> given;
+        {
+            std::atomic<bool> openedOne{false};
+            // Between two of its calls the opening thread is in the window, and the forced shutdown
+            // finds no call under way only there, or once the thread has given up.
+            const std::jthread opening([&] {
+                for (int opened = 0; opened < 200;
+                     ++opened, openedOne = true, openedOne.notify_one()) {
+                    DspInterfaceHandle* session = nullptr;
+                    if (table.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000,
+                                                 ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0, nullptr, nullptr,
+                                                 &session) != ZPSDK_SUCCESS) {
+                        return;
+                    }
+                    given.push_back(session);
+                }
+            });
+            openedOne.wait(false);
+            while (zpsdk_host_force_shutdown() != ZPSDK_SUCCESS) {
+            }
+        }
+        for (DspInterfaceHandle* session : given) {
+            const char* text = nullptr;
+            ASSERT_EQ(table.info_by_key(session, ZPSDK_DSP_INFO_NAME, &text),
+                      ZPSDK_HOST_UNKNOWN_HANDLE)
+                << "round " << round << ": a session outlived the forced shutdown";
+        }
+        ASSERT_EQ(zpsdk_host_start_count(), 0U) << "round " << round;
+    }
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+}
+
 // An application that guards its calls into the module with a lock of its own, which its log
 // callback takes too. The shutdown's log lines run while the writer's calls go on.
 std::mutex applicationLock;

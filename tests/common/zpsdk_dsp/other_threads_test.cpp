@@ -93,6 +93,81 @@ void* stoppingAllocate(std::size_t size) {
 
 constexpr zpsdk_allocator kStopping{stoppingAllocate, std::realloc, std::free};
 
+// An allocator that keeps statistics under the application's lock, which another thread of the
+// application holds around its own initialise. The allocation or free that a start or a stop makes
+// first stops, once it is armed, until that thread holds the lock and is on its way into the
+// module; then it takes the lock too. No allocation or free of a start or a stop may be made while
+// the module's lifecycle lock is held, or the two threads wait for each other.
+std::recursive_mutex statistics;
+thread_local bool firstAllocationWaits = false;
+thread_local bool firstFreeWaits = false;
+Signal* waiting = nullptr;
+Signal* lockHeld = nullptr;
+
+void waitForTheLockHolder(bool& armedHere) {
+    if (std::exchange(armedHere, false)) {
+        waiting->raise();
+        lockHeld->wait();
+    }
+    const std::lock_guard guard(statistics);
+}
+
+void* countingAllocate(std::size_t size) {
+    waitForTheLockHolder(firstAllocationWaits);
+    return std::malloc(size);
+}
+
+void countingFree(void* memory) {
+    waitForTheLockHolder(firstFreeWaits);
+    std::free(memory);
+}
+
+constexpr zpsdk_allocator kCounting{countingAllocate, std::realloc, countingFree};
+
+TEST_F(OtherThreads, AnAllocatorThatTakesALockHeldAroundAnInitialiseDoesNotDeadlock) {
+    struct Case {
+        const char* name;
+        int initialisedBefore;
+        zpsdk_result (*call)();
+    };
+    const std::vector<Case> cases{
+        {"start", 0,
+         [] {
+             firstAllocationWaits = true;
+             return zpsdk_dsp_initialize(zpsdk_host_manager());
+         }},
+        {"stop", 1,
+         [] {
+             firstFreeWaits = true;
+             return zpsdk_dsp_shutdown();
+         }},
+    };
+    zpsdk_host_set_allocator(&kCounting);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (int count = 0; count < each.initialisedBefore; ++count) {
+            ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+        }
+        Signal inside;
+        Signal held;
+        waiting = &inside;
+        lockHeld = &held;
+        zpsdk_result called = 1;
+        zpsdk_result initialised = 1;
+        {
+            const std::jthread caller([&] { called = each.call(); });
+            inside.wait();
+            const std::lock_guard guard(statistics);
+            held.raise();
+            initialised = zpsdk_dsp_initialize(zpsdk_host_manager());
+        }
+        EXPECT_EQ(called, ZPSDK_SUCCESS);
+        EXPECT_EQ(initialised, ZPSDK_SUCCESS);
+        while (zpsdk_dsp_shutdown() == ZPSDK_SUCCESS) {
+        }
+    }
+}
+
 // A stream begun from a log line of an initialise, a shutdown or a version export is counted as a
 // call under way, whatever call wrote the line: the last shutdown that another thread makes while
 // the begin is inside is refused, and the begin completes on a module that is up.

@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <latch>
 #include <mutex>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -698,6 +701,305 @@ TEST(RandomCalls, OnManyThreadsAndFromEveryLineKeepEveryRule) {
     EXPECT_EQ(zpsdk_manager_handle_release(state.user), ZPSDK_SUCCESS);
     EXPECT_EQ(zpsdk_host_start_count(), 0U);
     shared = nullptr;
+}
+
+// Attacks on the lifecycle's rules, each thread at one of them at random: table sessions opened
+// while other threads force the host down, initialise and shutdown pairs from log lines, an
+// allocator that takes a lock that threads hold around their initialises and shutdowns, callbacks
+// of every kind that throw, and now and then a pause of every thread, in which one forces the host
+// down and all check that nothing succeeds on the module that is down. Afterwards no session that
+// an opening gave out is open, and nothing keeps the module in use.
+namespace attacks {
+
+std::recursive_mutex applicationLock;
+thread_local std::minstd_rand dice;
+thread_local bool throwing = false;
+thread_local bool pausing = false;  // the lines of a pause start nothing
+
+bool oneIn(unsigned count) {
+    return dice() % count == 0;
+}
+
+void* lockingAllocate(std::size_t size) {
+    const std::lock_guard guard(applicationLock);
+    if (throwing && oneIn(400)) {
+        throw std::bad_alloc();
+    }
+    return std::malloc(size);
+}
+
+void* lockingReallocate(void* memory, std::size_t size) {
+    const std::lock_guard guard(applicationLock);
+    return std::realloc(memory, size);
+}
+
+void lockingFree(void* memory) {
+    const std::lock_guard guard(applicationLock);
+    std::free(memory);
+}
+
+constexpr zpsdk_allocator kLocking{lockingAllocate, lockingReallocate, lockingFree};
+
+std::atomic<std::uint64_t> pairs;
+std::atomic<std::uint64_t> actions;
+std::atomic<std::uint64_t> forcedDown;  // by the threads, outside the pauses
+std::atomic<std::uint64_t> forcedPauses;
+std::atomic<int> faults;
+
+void attackFault(const char* what, zpsdk_result code) {
+    if (faults++ < 20) {
+        ADD_FAILURE() << what << " 0x" << std::hex << code;
+    }
+}
+
+// Run by the last thread to arrive at a pause, while the others wait outside the module.
+void forceInPause() noexcept {
+    const zpsdk_result forced = zpsdk_host_force_shutdown();
+    forcedPauses += forced == ZPSDK_SUCCESS ? 1 : 0;
+    if (forced != ZPSDK_SUCCESS) {
+        attackFault("a forced shutdown with every thread outside the module", forced);
+    }
+}
+
+using Pause = std::barrier<void (*)() noexcept>;
+
+// An initialise and a shutdown from a line, as a pair: the shutdown is refused only where it would
+// be the last, since the call that logged is a user. Then, now and then, the line throws.
+void pairOnLine(std::uint32_t /*line*/, const char* /*source*/, std::uint32_t /*category*/,
+                zpsdk_result /*code*/, const char* /*format*/, ...) {
+    if (!pausing && oneIn(8) && zpsdk_dsp_initialize(zpsdk_host_manager()) == ZPSDK_SUCCESS) {
+        ++pairs;
+        const zpsdk_result stopped = zpsdk_dsp_shutdown();
+        if (stopped != ZPSDK_SUCCESS && stopped != ZPSDK_DSP_IN_USE &&
+            stopped != ZPSDK_DSP_NOT_INITIALIZED) {
+            attackFault("a shutdown paired from a line answered", stopped);
+        }
+    }
+    if (throwing && oneIn(16)) {
+        throw std::runtime_error("from a line");
+    }
+}
+
+void throwingBlock(void* userData, DspInterfaceHandle* /*session*/, FingerprintBlock* block) {
+    static_cast<const zpsdk_dsp_interface*>(userData)->free_block(block);
+    if (throwing && oneIn(2)) {
+        throw std::runtime_error("from a block");
+    }
+}
+
+zpsdk_result throwingDelete(void* object) {
+    delete static_cast<int*>(object);
+    throw std::runtime_error("from a delete callback");
+}
+
+class Attacker {
+public:
+    Attacker(unsigned seed, const zpsdk_dsp_interface& table, void* user, Pause& pause)
+        : table_(table), user_(user), pause_(pause) {
+        dice.seed(seed);
+        throwing = oneIn(2);
+    }
+
+    void run(int count) {
+        for (int action = 0; action < count; ++action) {
+            if (action % 500 == 499) {
+                pauseAll();
+            }
+            act();
+        }
+        pauseAll();
+    }
+
+    // Every session given out, open or released.
+    std::vector<DspInterfaceHandle*> given;
+
+private:
+    void act() {
+        ++actions;
+        switch (dice() % 8) {
+            case 0: open(); break;
+            case 1: write(); break;
+            case 2: closeOne(); break;
+            case 3: forcedDown += zpsdk_host_force_shutdown() == ZPSDK_SUCCESS ? 1 : 0; break;
+            case 4: lifecycleUnderTheLock(); break;
+            case 5: stream(); break;
+            case 6: throwingHandle(); break;
+            default: lifecycle(); break;
+        }
+    }
+
+    void open() {
+        DspInterfaceHandle* session = nullptr;
+        if (table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000, ZPSDK_DSP_FORMAT_SIGNED_16, 1,
+                                      0, throwingBlock, const_cast<zpsdk_dsp_interface*>(&table_),
+                                      &session) == ZPSDK_SUCCESS) {
+            given.push_back(session);
+            open_.push_back(session);
+        }
+    }
+
+    void write() {
+        if (!open_.empty()) {
+            static const std::vector<short> kPcm(8000, 1000);
+            std::uint8_t complete = 0;
+            table_.write_pcm(open_[dice() % open_.size()], kPcm.data(), kPcm.size() * 2, 0,
+                             &complete);
+        }
+    }
+
+    void closeOne() {
+        if (!open_.empty()) {
+            const std::size_t index = dice() % open_.size();
+            table_.release_session(open_[index]);
+            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+
+    void lifecycle() {
+        if (zpsdk_dsp_initialize(zpsdk_host_manager()) == ZPSDK_SUCCESS) {
+            ++started_;
+        }
+        if (started_ > 0 && oneIn(2) && zpsdk_dsp_shutdown() == ZPSDK_SUCCESS) {
+            --started_;
+        }
+    }
+
+    void lifecycleUnderTheLock() {
+        const std::lock_guard guard(applicationLock);
+        lifecycle();
+    }
+
+    void stream() {
+        DspFeatureHandle* stream = nullptr;
+        if (zpsdk_dsp_feature_audio_begin(user_, "NanoQUOR-Q", 8000, 16, 1, &stream) ==
+            ZPSDK_SUCCESS) {
+            static const std::vector<short> kPcm(4000, -1000);
+            zpsdk_dsp_feature_audio_write(stream, kPcm.data(), kPcm.size() * 2, nullptr);
+            zpsdk_dsp_feature_release(stream);
+        }
+    }
+
+    void throwingHandle() {
+        const HandleManagerInterface* handles = nullptr;
+        zpsdk_host_manager()->acquire_interface(ZPSDK_HANDLE_MANAGER_INTERFACE, nullptr, nullptr,
+                                                reinterpret_cast<const void**>(&handles));
+        auto* object = new int(0);
+        if (handles->register_handle(nullptr, object, 0x7417, throwingDelete) != ZPSDK_SUCCESS) {
+            delete object;
+            return;
+        }
+        if (const zpsdk_result released = zpsdk_manager_handle_release(object);
+            released != ZPSDK_SUCCESS) {
+            attackFault("a handle whose delete callback throws was not released", released);
+        }
+    }
+
+    // Every thread stands still outside the module while one forces the host down; then each
+    // finds its sessions closed and nothing to open, and waits for the others before it goes on.
+    void pauseAll() {
+        pausing = true;
+        pause_.arrive_and_wait();
+        if (!open_.empty()) {
+            const char* text = nullptr;
+            if (const zpsdk_result code =
+                    table_.info_by_key(open_.front(), ZPSDK_DSP_INFO_NAME, &text);
+                code != ZPSDK_HOST_UNKNOWN_HANDLE) {
+                attackFault("a session answered while the module was down", code);
+            }
+        }
+        open_.clear();
+        started_ = 0;
+        DspInterfaceHandle* session = nullptr;
+        if (const zpsdk_result code = table_.create_pcm_session(ZPSDK_DSP_ID_NANO_QUOR_Q, 8000,
+                                                                ZPSDK_DSP_FORMAT_SIGNED_16, 1, 0,
+                                                                nullptr, nullptr, &session);
+            code == ZPSDK_SUCCESS) {
+            attackFault("a session opened on a module that is down", code);
+        }
+        DspFeatureHandle* stream = nullptr;
+        if (const zpsdk_result code =
+                zpsdk_dsp_feature_audio_begin(user_, "NanoQUOR-Q", 8000, 16, 1, &stream);
+            code == ZPSDK_SUCCESS) {
+            attackFault("a stream began on a module that is down", code);
+        }
+        pause_.arrive_and_wait();
+        pausing = false;
+    }
+
+    const zpsdk_dsp_interface& table_;
+    void* user_;
+    Pause& pause_;
+    std::vector<DspInterfaceHandle*> open_;
+    int started_ = 0;
+};
+
+}  // namespace attacks
+
+TEST(RandomCalls, AttacksOnTheLifecycleKeepEveryRule) {
+    using namespace attacks;
+    const char* seconds = std::getenv("ZPSDK_RANDOM_CALLS_SECONDS");
+    const auto until = seconds != nullptr ? Clock::now() + std::chrono::seconds(std::atoi(seconds))
+                                          : Clock::time_point::max();
+    const int rounds = seconds != nullptr ? 1'000'000 : 4;
+    void* user = nullptr;
+    ASSERT_EQ(zpsdk_host_create_user(&user), ZPSDK_SUCCESS);
+    ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+    const void* found = nullptr;
+    zpsdk_host_manager()->acquire_interface(ZPSDK_DSP_INTERFACE, nullptr, nullptr, &found);
+    const auto& table = *static_cast<const zpsdk_dsp_interface*>(found);
+    ASSERT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+
+    std::ranges::fill(zpsdk_manager_log_flags, ZPSDK_LOG_ERROR | ZPSDK_LOG_INFO);
+    zpsdk_manager_log_callback = pairOnLine;
+    zpsdk_host_set_allocator(&kLocking);
+    int round = 0;
+    do {
+        const int threads = 4 + round % 9;
+        Pause pause(threads, forceInPause);
+        std::vector<std::vector<DspInterfaceHandle*>> given(threads);
+        {
+            std::vector<std::jthread> running;
+            running.reserve(threads);
+            for (int thread = 0; thread < threads; ++thread) {
+                running.emplace_back([&, thread] {
+                    Attacker attacker(static_cast<unsigned>(round * 100 + thread + 1), table, user,
+                                      pause);
+                    attacker.run(2000);
+                    given[thread] = std::move(attacker.given);
+                });
+            }
+        }
+        for (const auto& each : given) {
+            for (DspInterfaceHandle* session : each) {
+                const char* text = nullptr;
+                if (const zpsdk_result code =
+                        table.info_by_key(session, ZPSDK_DSP_INFO_NAME, &text);
+                    code != ZPSDK_HOST_UNKNOWN_HANDLE) {
+                    attackFault("a session outlived every forced shutdown", code);
+                }
+            }
+        }
+        if (zpsdk_host_start_count() != 0) {
+            attackFault("the host counts a start with the module down", zpsdk_host_start_count());
+        }
+        if (zpsdk_dsp_initialize(zpsdk_host_manager()) != ZPSDK_SUCCESS ||
+            zpsdk_dsp_shutdown() != ZPSDK_SUCCESS) {
+            attackFault("the next start-up's last shutdown found the module in use", 0);
+        }
+        ++round;
+    } while (round < rounds && Clock::now() < until && faults == 0);
+    zpsdk_host_set_allocator(nullptr);
+    zpsdk_manager_log_callback = nullptr;
+    std::ranges::fill(zpsdk_manager_log_flags, 0);
+    std::printf(
+        "%d rounds, %llu actions, %llu forced shutdowns that went through, %llu in pauses, %llu "
+        "pairs from lines\n",
+        round, static_cast<unsigned long long>(actions.load()),
+        static_cast<unsigned long long>(forcedDown.load()),
+        static_cast<unsigned long long>(forcedPauses.load()),
+        static_cast<unsigned long long>(pairs.load()));
+    EXPECT_EQ(zpsdk_manager_handle_release(user), ZPSDK_SUCCESS);
+    EXPECT_EQ(faults, 0);
 }
 
 }  // namespace
