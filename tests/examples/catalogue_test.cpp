@@ -34,7 +34,8 @@ using example::Algorithm;
 constexpr auto kCommonRates =
     std::to_array<std::uint32_t>({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000,
                                   64000, 88200, 96000, 176400, 192000});
-constexpr auto kOddRates = std::to_array<std::uint32_t>({86, 87, 100, 7000, 12345, 44000, 100000});
+constexpr auto kOddRates =
+    std::to_array<std::uint32_t>({86, 87, 100, 7000, 12345, 44000, 100000, 500000});
 
 constexpr std::size_t kFramesPerWrite = 4096;
 constexpr std::size_t kFramesPerClassifierWrite = 256;

@@ -384,6 +384,10 @@ make_audio() {
     cut size-zero-ima.wav 1 3
     perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
         substr($_, 56, 4) = "\xff" x 4' ima.wav | head -c -7 >block-cut-ima.wav
+    # The data may end after the frames that the fact chunk counts, and still before its size.
+    perl -0777 -pe 'substr($_, 52, 4) eq "data" or die "ima.wav has no data chunk at 52\n";
+        substr($_, 56, 4) = pack("V", unpack("V", substr($_, 56, 4)) + 100)' ima.wav \
+        >rest-cut-ima.wav
     # A cut IMA WAV whose fact chunk counts no frames: the data size tells of the cut.
     perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "no fact chunk at 40";
         substr($_, 48, 4) = "\0" x 4' ima.wav >fact-zero-ima.wav
@@ -1011,6 +1015,7 @@ riff-only.wav NAME is damaged: read 0\.0 s\.$
 header-cut.wav NAME is damaged: read 0\.0 s\.$
 frame-cut.wav NAME is damaged: read 30\.0 s\.$
 block-cut-ima.wav NAME is damaged: read 30\.0 s\.$
+rest-cut-ima.wav NAME is damaged: read 30\.0 s\.$
 song.flac whole
 header-cut.flac NAME is damaged: read 0\.0 s of 30\.0 s\.$
 header-cut-song.ogg NAME is damaged: read 0\.0 s\.$

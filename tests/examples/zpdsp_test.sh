@@ -24,12 +24,14 @@ prints '^zpdsp 3.6.1, with the module 3.06.1.3084 of 2015-01-15 ' --version
 prints '^usage: ' --help
 "$zpdsp" -h | cmp - <("$zpdsp" --help) || fail "zpdsp -h differs from zpdsp --help"
 
-# Every name that is listed with rates gives a result, and no other does. A note follows the rows.
+# Every name that is listed with rates gives a result, and no other does: each of those is refused
+# with what the list says of it. A note follows the rows.
 "$zpdsp" --list | sed '1d; /^$/,$d' >list
 algorithms=()
 while read -r name rest; do
     if [[ $rest == *none ]]; then
-        refuses "$name .*(result 0x90a1" "$name" "$clip"
+        purpose=$(sed -E 's/ +none$//' <<<"$rest")
+        refuses "^zpdsp: $name $purpose (result 0x90a1" "$name" "$clip"
     else
         prints . "$name" "$clip"
         algorithms+=("$name")
