@@ -480,7 +480,10 @@ class Slots:
     def run(self, slot, argv, timeout=None):
         """Runs argv in the slot's copy, seen at the project's path. Returns its code and output."""
         script = 'mount --bind "$1" "$2" && cd "$2" && shift 2 && exec "$@"'
-        command = ["unshare", "--map-root-user", "--mount", "sh", "-c", script, "sh", slot,
+        # Root keeps its own users, so that a test may run a program as another one (VLC refuses
+        # root); any other user becomes root of its own, which may mount.
+        mapping = [] if os.geteuid() == 0 else ["--map-root-user"]
+        command = ["unshare", *mapping, "--mount", "sh", "-c", script, "sh", slot,
                    self.project.root, *argv]
         env = dict(os.environ, TMPDIR=os.path.join(slot, "tmp"))
         with self.lock:
