@@ -11,6 +11,7 @@
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 
 // A manager of the caller's own. It writes down its calls and fails one of them.
@@ -118,6 +119,8 @@ TEST_F(StartUp, TheLogTellsOfStartRefusalAndStop) {
                     "- 1 310000 DSP Shutdown Failed: services still in use",
                     "zpsdk_dsp_shutdown 1 90a10042 -", "[api_trace] 8 a10000 zpsdk_dsp_shutdown",
                     "- 4 a10000 DSP Shutdown", "- 4 310000 DSP Shutdown"));
+    // They name a function or the module, not a place in its code.
+    EXPECT_THAT(log.sourceLines, Each(0U));
 }
 
 TEST_F(StartUp, TheHostCanForceTheModuleDownWithAStreamOpen) {
