@@ -115,4 +115,18 @@ TEST_F(Streams, TheTableListsTwentyOneAlgorithms) {
               0x10180361U);
 }
 
+TEST_F(Streams, PastTheLastAlgorithmNothingIsGiven) {
+    std::uint32_t count = 0;
+    ASSERT_EQ(module.table->alg_count(&count), ZPSDK_SUCCESS);
+    for (const std::uint32_t index : {count, count + 1}) {
+        std::uint32_t id = 9;
+        std::uint32_t kind = 9;
+        const char* name = "untouched";
+        EXPECT_EQ(module.table->alg_info(index, &id, &kind, &name, nullptr, nullptr), 0x10180361U);
+        EXPECT_EQ(id, 9U);
+        EXPECT_EQ(kind, 9U);
+        EXPECT_STREQ(name, "untouched");
+    }
+}
+
 }  // namespace
