@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/log_capture.h"
+#include "support/watchdog.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
@@ -13,6 +16,8 @@ namespace {
 
 using testing::Each;
 using testing::ElementsAre;
+using testing::Pair;
+using testing::SizeIs;
 
 // A manager of the caller's own. It writes down its calls and fails one of them.
 namespace own {
@@ -22,9 +27,18 @@ constexpr zpsdk_result kRefusal = 0x90800099;
 std::string calls;
 char failing;
 std::uint32_t users;
+// Where set, each call of the manager tries an initialise and a shutdown, and what they gave is
+// kept.
+const ManagerHandle* reentering;
+std::vector<std::pair<zpsdk_result, zpsdk_result>> reentries;
 
 zpsdk_result note(char call) {
     calls += call;
+    if (const ManagerHandle* manager = std::exchange(reentering, nullptr)) {
+        const zpsdk_result started = zpsdk_dsp_initialize(manager);
+        reentries.emplace_back(started, zpsdk_dsp_shutdown());
+        reentering = manager;
+    }
     return call == failing ? kRefusal : ZPSDK_SUCCESS;
 }
 
@@ -54,6 +68,8 @@ protected:
         own::calls.clear();
         own::failing = 0;
         own::users = 0;
+        own::reentering = nullptr;
+        own::reentries.clear();
     }
 
     ~StartUp() override { EXPECT_EQ(zpsdk_host_start_count(), 0U); }
@@ -85,6 +101,19 @@ TEST_F(StartUp, OnlyTheFirstAndTheLastCallReachTheHost) {
     EXPECT_EQ(own::calls, "MIHE");
     EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
     EXPECT_EQ(own::calls, "MIHE?hei");
+}
+
+// The manager's functions run while the module's lock is held: an initialise or a shutdown that
+// they make would wait for it, and is refused at once.
+TEST_F(StartUp, ALifecycleCallFromTheManagersFunctionsIsRefused) {
+    const test::Watchdog watchdog("a lifecycle call from the manager");
+    own::reentering = &own::kManager;
+    EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    own::reentering = nullptr;
+    EXPECT_EQ(own::calls, "MIHE?hei");
+    EXPECT_THAT(own::reentries, SizeIs(own::calls.size()));
+    EXPECT_THAT(own::reentries, Each(Pair(ZPSDK_DSP_INVALID_STATE, 0x90a10001)));
 }
 
 TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
