@@ -43,15 +43,14 @@ protected:
     }
     ~Reserve() override { zpsdk_host_set_allocator(nullptr); }
 
-    // What a stretch of `reserve` gives for each of `asked`, with what the host was asked
-    // meanwhile.
-    static std::vector<void*> stretch(MemoryReserve& reserve, const std::vector<std::size_t>& asked) {
+    // What a stretch of `reserve` gives for each of `asked`, where the host must be asked nothing.
+    static std::vector<void*> stretch(MemoryReserve& reserve,
+                                      const std::vector<std::size_t>& asked) {
         const std::size_t before = sizes.size();
+        std::vector<void*> blocks(asked.size());
         reserve.enter();
-        std::vector<void*> blocks;
-        for (const std::size_t size : asked) {
-            blocks.push_back(hostAllocate(size));
-        }
+        std::ranges::transform(asked, blocks.begin(),
+                               [](std::size_t size) { return hostAllocate(size); });
         reserve.leave();
         EXPECT_EQ(sizes.size(), before) << "the host was asked inside the stretch";
         return blocks;
