@@ -91,6 +91,7 @@ TEST_F(Reserve, AStretchLongerThanTheReserveGetsNothingPastIt) {
         EXPECT_TRUE(block == nullptr || std::ranges::count(given, block) == 1);
     }
     EXPECT_EQ(blocks.back(), nullptr);
+    std::ranges::for_each(blocks, hostFree);
 }
 
 // An allocation that is too large for its own place's block takes one that another place left.
@@ -106,9 +107,7 @@ TEST_F(Reserve, AnAllocationTakesAnyBlockThatFitsWhereItsOwnDoesNot) {
     EXPECT_EQ(blocks[0], nullptr);
     EXPECT_NE(blocks[1], nullptr);
     EXPECT_NE(blocks[2], nullptr);
-    for (void* block : blocks) {
-        hostFree(block);
-    }
+    std::ranges::for_each(blocks, hostFree);
 }
 
 }  // namespace
