@@ -26,6 +26,7 @@ constexpr zpsdk_result kRefusal = 0x90800099;
 
 std::string calls;
 char failing;
+char withoutTable;  // the interface that is acquired with success and no table
 std::uint32_t users;
 // Where set, each call of the manager tries an initialise and a shutdown, and what they gave is
 // kept.
@@ -55,8 +56,11 @@ constexpr ManagerHandle kManager{
     .acquire_interface =
         [](auto name, auto, auto, auto out) {
             const bool handles = std::string_view(name) == "_zpsdk_handlemanager_interface";
-            *out = handles ? static_cast<const void*>(&kHandles) : &kErrors;
-            return note(handles ? 'H' : 'E');
+            const char call = handles ? 'H' : 'E';
+            *out = call == withoutTable ? nullptr
+                   : handles            ? static_cast<const void*>(&kHandles)
+                                        : &kErrors;
+            return note(call);
         },
 };
 
@@ -67,6 +71,7 @@ protected:
     StartUp() {
         own::calls.clear();
         own::failing = 0;
+        own::withoutTable = 0;
         own::users = 0;
         own::reentering = nullptr;
         own::reentries.clear();
@@ -124,6 +129,17 @@ TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
         own::failing = failing;
         EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
         EXPECT_EQ(zpsdk_host_last_error()->raw_result, own::kRefusal);
+        EXPECT_EQ(own::calls, calls);
+        EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
+    }
+}
+
+TEST_F(StartUp, AnInterfaceAcquiredWithoutATableFailsTheStart) {
+    for (const auto& [missing, calls] : {std::pair{'H', "MIH?i"}, {'E', "MIHE?hi"}}) {
+        own::calls.clear();
+        own::withoutTable = missing;
+        EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
+        EXPECT_EQ(zpsdk_host_last_error()->raw_result, 0x10a10003);
         EXPECT_EQ(own::calls, calls);
         EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
     }
