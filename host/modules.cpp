@@ -151,9 +151,24 @@ struct Answer {
     bool askedBack;
 };
 
+// The modules whose shutdown callbacks run on this thread, innermost first. One whose callback
+// forces a shutdown itself is not asked again, but answered as one that is down.
+struct Asked {
+    const Module* module;
+    const Asked* outer;
+};
+
+thread_local const Asked* askedHere = nullptr;
+
 // The callback's answer, and whether the module asked back. What the callback throws counts as
 // the answer ZPSDK_HOST_MODULE_FAILED; either way `forcing` is as it was before.
 Answer askToGoDown(Module* module) {
+    for (const Asked* each = askedHere; each != nullptr; each = each->outer) {
+        if (each->module == module) {
+            return {ZPSDK_MODULE_DOWN, false};
+        }
+    }
+    const Asked asked{module, std::exchange(askedHere, &asked)};
     const Module* outer = std::exchange(forcing, module);
     Answer answer{ZPSDK_HOST_MODULE_FAILED, false};
     try {
@@ -162,6 +177,7 @@ Answer askToGoDown(Module* module) {
     }
     answer.askedBack = forcing != module;
     forcing = outer;
+    askedHere = asked.outer;
     return answer;
 }
 
@@ -218,21 +234,20 @@ uint32_t zpsdk_host_start_count() {
 }
 
 // Each module is asked first, and its handles are released only once it has agreed to go down: one
-// that refuses, because a call is under way in it, keeps them and stays up.
+// that refuses, because a call is under way in it, keeps them and stays up. One that asked back has
+// agreed and is down, whatever its callback answers after.
 zpsdk_result zpsdk_host_force_shutdown() {
     std::array<Module*, std::tuple_size_v<decltype(modules)>> running{};
     for (Module* module : std::span(running).first(runningModules(running))) {
         const uint32_t startUp = host::startUpOf(module);
         const auto [result, askedBack] = askToGoDown(module);
-        if (result == ZPSDK_MODULE_DOWN) {
+        if (askedBack || result == ZPSDK_MODULE_DOWN) {
             continue;
         }
         if (result != ZPSDK_SUCCESS) {
             return result;
         }
-        if (!askedBack) {
-            host::endStartUp(module, startUp, true);
-        }
+        host::endStartUp(module, startUp, true);
     }
     return ZPSDK_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ public:
         position_ = 0;
         dataRead_ = 0;
         opened_ = false;
+        recent_.clear();
     }
     void opened() { opened_ = true; }
     // Whether the input ended before libsndfile stopped asking for bytes, and the bytes of the
@@ -109,6 +111,23 @@ public:
     [[nodiscard]] bool ended() const { return ended_; }
     [[nodiscard]] std::int64_t dataBytes() const {
         return static_cast<std::int64_t>(held_.size() - headerBytes_) + dataRead_;
+    }
+    // Where the data, of which the input holds no more than `ahead` yet to be read, ends with a
+    // chain of chunks from the start of a block, as a writer appends to data whose size is unsaid:
+    // the bytes of the segment's data before it.
+    [[nodiscard]] std::optional<std::int64_t> chunksAt(std::uint32_t blockBytes,
+                                                       std::span<const unsigned char> ahead) const {
+        std::vector<unsigned char> last(recent_);
+        last.insert(last.end(), ahead.begin(), ahead.end());
+        const std::int64_t first = dataBytes() - static_cast<std::int64_t>(recent_.size());
+        for (auto start = static_cast<std::size_t>((blockBytes - first % blockBytes) % blockBytes);
+             start + 8 <= last.size(); start += blockBytes) {
+            if (chainEndsAfter(std::span(last).subspan(start),
+                               (first + static_cast<std::int64_t>(start)) % 2 == 1, false)) {
+                return first + static_cast<std::int64_t>(start);
+            }
+        }
+        return std::nullopt;
     }
     // After each call of libsndfile's that may have read.
     void rethrow() { shield_.rethrow(); }
@@ -155,6 +174,7 @@ private:
                 ended_ = true;
                 break;
             }
+            keepRecent(wanted.subspan(got, more));
             if (opened_) {
                 dataRead_ += static_cast<std::int64_t>(more);
             } else {
@@ -167,6 +187,20 @@ private:
         return static_cast<sf_count_t>(got);
     }
 
+    // The last of the data's bytes, up to kMostBytesOfLastChunks.
+    void keepRecent(std::span<const unsigned char> bytes) {
+        if (bytes.size() >= kMostBytesOfLastChunks) {
+            recent_.assign(bytes.end() - kMostBytesOfLastChunks, bytes.end());
+            return;
+        }
+        recent_.insert(recent_.end(), bytes.begin(), bytes.end());
+        if (recent_.size() > kMostBytesOfLastChunks) {
+            recent_.erase(recent_.begin(),
+                          recent_.begin() +
+                              static_cast<std::ptrdiff_t>(recent_.size() - kMostBytesOfLastChunks));
+        }
+    }
+
     Input& input_;
     CallbackShield shield_;
     std::vector<unsigned char> held_;  // the header, and the data read while opening
@@ -176,6 +210,7 @@ private:
     std::int64_t dataRead_ = 0;  // after `held_`
     bool opened_ = false;
     bool ended_ = false;
+    std::vector<unsigned char> recent_;  // of the segment's data
 };
 
 using File = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
@@ -240,6 +275,12 @@ private:
     bool openSegment();
     // False where the data ends with the segment.
     bool nextSegment();
+    // Where the data's size is unsaid, whether it holds more than a block beyond the block of the
+    // fact chunk's last frame: then the count is not the length, as where the size is stated.
+    bool beyondLastBlock();
+    // Where the data's size is unsaid, the frames of the segment before the chunks that end the
+    // input, which are looked for once the input holds few bytes past the next `frames`.
+    std::int64_t beforeChunks(std::int64_t frames);
     // After the frames that the fact chunk counts: the rest of the stated data must still come.
     void skipRest();
     std::size_t readSegment(std::span<std::int16_t> samples);
@@ -254,6 +295,8 @@ private:
     // The fact chunk's count, where the padding of the last block would follow.
     std::optional<std::int64_t> lastFrame_;
     std::int64_t segmentBytes_ = 0;
+    std::int64_t segmentStart_ = 0;            // the data's bytes before the segment
+    std::optional<std::int64_t> chunksFrame_;  // in the segment, once the input's end is near
     File file_{nullptr, sf_close};
     SF_INFO info_{};  // of the segment
     std::int64_t framesRead_ = 0;
@@ -278,6 +321,7 @@ bool CompressedWaveDecoder::openSegment() {
     source_.rethrow();
     source_.opened();
     segmentFramesRead_ = 0;
+    chunksFrame_.reset();
     if (file_ == nullptr || info.channels <= 0 || info.samplerate <= 0) {
         return false;
     }
@@ -286,6 +330,11 @@ bool CompressedWaveDecoder::openSegment() {
 }
 
 bool CompressedWaveDecoder::nextSegment() {
+    if (framesRead_ == lastFrame_ && !dataLeft_ && beyondLastBlock()) {
+        lastFrame_.reset();
+        declaredFrames_.reset();
+        return true;
+    }
     if (framesRead_ == lastFrame_) {
         skipRest();
         return false;
@@ -297,11 +346,47 @@ bool CompressedWaveDecoder::nextSegment() {
     if (dataLeft_) {
         *dataLeft_ -= segmentBytes_;
     }
+    segmentStart_ += segmentBytes_;
     if (!openSegment()) {
         failure_ = Failure::damage;
         return false;
     }
     return true;
+}
+
+bool CompressedWaveDecoder::beyondLastBlock() {
+    const std::int64_t blocks = (*lastFrame_ + layout_.blockFrames - 1) / layout_.blockFrames;
+    const std::int64_t wanted =
+        (blocks + 1) * layout_.blockBytes + 1 - segmentStart_ - source_.dataBytes();
+    if (wanted <= 0) {
+        return true;
+    }
+    const auto bytes = static_cast<std::size_t>(wanted) + kMostBytesOfLastChunks;
+    const auto ahead = input_.peek(bytes);
+    if (ahead.size() == bytes) {
+        return true;
+    }
+    // The input ends within reach, and the chunks at its end are no data.
+    const std::int64_t end =
+        source_.chunksAt(layout_.blockBytes, ahead)
+            .value_or(source_.dataBytes() + static_cast<std::int64_t>(ahead.size()));
+    return end - source_.dataBytes() >= wanted;
+}
+
+std::int64_t CompressedWaveDecoder::beforeChunks(std::int64_t frames) {
+    if (!chunksFrame_) {
+        // Up to the end of the blocks that the frames take, and the chunks that may follow them.
+        const std::int64_t bytes = (frames / layout_.blockFrames + 2) * layout_.blockBytes +
+                                   static_cast<std::int64_t>(kMostBytesOfLastChunks);
+        const auto ahead = input_.peek(static_cast<std::size_t>(bytes));
+        if (ahead.size() == static_cast<std::size_t>(bytes)) {
+            return segmentFramesRead_ + frames;
+        }
+        const auto chunks = source_.chunksAt(layout_.blockBytes, ahead);
+        chunksFrame_ = chunks ? *chunks / layout_.blockBytes * layout_.blockFrames
+                              : std::numeric_limits<std::int64_t>::max();
+    }
+    return *chunksFrame_;
 }
 
 void CompressedWaveDecoder::skipRest() {
@@ -325,6 +410,9 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
     if (lastFrame_) {
         frames = std::min(frames, *lastFrame_ - framesRead_);
     }
+    if (!dataLeft_) {
+        frames = std::clamp<std::int64_t>(beforeChunks(frames) - segmentFramesRead_, 0, frames);
+    }
     floats_.resize(static_cast<std::size_t>(frames) * channels());
     auto got = static_cast<std::int64_t>(sf_readf_float(file_.get(), floats_.data(), frames));
     source_.rethrow();
@@ -333,15 +421,21 @@ std::size_t CompressedWaveDecoder::readSegment(std::span<std::int16_t> samples) 
         return 0;
     }
     if (source_.ended()) {
-        const std::int64_t arrived = source_.dataBytes() / layout_.blockBytes * layout_.blockFrames;
-        got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
         // The data is cut where it ends before its stated size, whatever the fact chunk says, or
-        // inside a block: where the size is unsaid, a byte after data of odd size is its pad.
-        const std::int64_t partial = source_.dataBytes() % layout_.blockBytes;
-        const bool padded = !dataLeft_ && partial == 1 && source_.dataBytes() % 2 == 0;
-        if ((dataLeft_ && source_.dataBytes() < segmentBytes_) || (partial != 0 && !padded)) {
+        // inside a block: where the size is unsaid, a byte after data of odd size is its pad, and
+        // chunks after the data end it.
+        std::int64_t bytes = source_.dataBytes();
+        const std::int64_t partial = bytes % layout_.blockBytes;
+        const bool padded = !dataLeft_ && partial == 1 && bytes % 2 == 0;
+        const auto chunks = dataLeft_ || partial == 0 || padded
+                                ? std::nullopt
+                                : source_.chunksAt(layout_.blockBytes, {});
+        if ((dataLeft_ && bytes < segmentBytes_) || (partial != 0 && !padded && !chunks)) {
             failure_ = Failure::damage;
         }
+        bytes = chunks.value_or(bytes);
+        const std::int64_t arrived = bytes / layout_.blockBytes * layout_.blockFrames;
+        got = std::clamp<std::int64_t>(arrived - segmentFramesRead_, 0, got);
     }
     framesRead_ += got;
     segmentFramesRead_ += got;

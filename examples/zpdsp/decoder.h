@@ -114,6 +114,19 @@ std::unique_ptr<Decoder> opened(Arguments&&... arguments) {
 // Whether the bytes begin as a WAV's header does: RIFF, its big-endian RIFX, or RF64 and BW64,
 // which hold data above 4 GiB.
 bool beginsWave(std::span<const unsigned char> bytes);
+// Where the data's size is unsaid, the chunks that a writer appends are looked for in as many of
+// the last bytes, as the input ends inside a frame or block: GStreamer's wavenc appends a LIST
+// chunk, and a tagger its cover art, which 64 KiB holds where it is small.
+inline constexpr std::size_t kMostBytesOfLastChunks = std::size_t{64} << 10;
+// Whether the 8 bytes of a chunk's header after WAV data may begin a chunk: a printable name, or
+// a size other than 0, as zeros of silence would give an endless chain of empty chunks.
+bool credibleChunk(std::span<const unsigned char> header, bool bigEndian);
+// Whether the bytes are a chain of chunks, each credible and of a size that fits, with a pad byte
+// after one of odd size but the last, that ends where the bytes end: a chunk's size that lands on
+// the end is what tells it from audio, whatever its name.
+bool chainEnds(std::span<const unsigned char> bytes, bool bigEndian);
+// The same, where the bytes may begin with the pad byte after data of odd size.
+bool chainEndsAfter(std::span<const unsigned char> bytes, bool oddData, bool bigEndian);
 // Each reads from the input, which outlives it, and gives null for an input that is not in its
 // format. Each reads as the bytes arrive and never seeks, so that a pipe is read like a file.
 std::unique_ptr<Decoder> openWave(Input& input);

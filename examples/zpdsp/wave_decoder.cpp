@@ -16,6 +16,38 @@ bool beginsWave(std::span<const unsigned char> bytes) {
                        [&](std::string_view id) { return begins(bytes, id); });
 }
 
+bool credibleChunk(std::span<const unsigned char> header, bool bigEndian) {
+    const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
+    return std::all_of(header.begin(), header.begin() + 4, printable) ||
+           (bigEndian ? example::bigEndian(header.last(4)) : littleEndian(header.last(4))) != 0;
+}
+
+bool chainEnds(std::span<const unsigned char> bytes, bool bigEndian) {
+    std::size_t offset = 0;
+    while (offset + 8 <= bytes.size()) {
+        const auto header = bytes.subspan(offset, 8);
+        if (!credibleChunk(header, bigEndian)) {
+            return false;
+        }
+        const std::uint32_t size =
+            bigEndian ? example::bigEndian(header.last(4)) : littleEndian(header.last(4));
+        if (size > bytes.size() - offset - 8) {
+            return false;
+        }
+        offset += 8 + size;
+        if (offset == bytes.size()) {
+            return true;
+        }
+        offset += size % 2;
+    }
+    return offset == bytes.size();
+}
+
+bool chainEndsAfter(std::span<const unsigned char> bytes, bool oddData, bool bigEndian) {
+    return chainEnds(bytes, bigEndian) ||
+           (oddData && !bytes.empty() && bytes[0] == 0 && chainEnds(bytes.subspan(1), bigEndian));
+}
+
 namespace {
 
 // Writers to a pipe can't know the data's size, and leave 0 or the largest size that they may
@@ -38,10 +70,6 @@ constexpr std::int64_t kMostTrailingZeros = kFourGiB - 1;
 
 // Through a pipe, the chunks after the data are looked at as far as this, in memory.
 constexpr std::size_t kMostBytesAhead = std::size_t{16} << 20;
-
-// Where the data's size is unsaid, the chunks that a writer appends are looked for in as many of
-// the last bytes.
-constexpr std::size_t kMostBytesOfLastChunks = 4096;
 
 // An ID3v1 tag, which some taggers append to any file.
 constexpr std::int64_t kId3v1Bytes = 128;
@@ -131,29 +159,6 @@ std::optional<std::int64_t> dataBytes(const Input& input, std::int64_t size) {
     return isPlaceholder(size) ? std::nullopt : std::optional<std::int64_t>(size);
 }
 
-// Whether the bytes are a chain of chunks, each of a printable name and a size that fits, with a
-// pad byte after one of odd size but the last.
-bool chainEnds(std::span<const unsigned char> bytes, ByteOrder order) {
-    std::size_t offset = 0;
-    while (offset + 8 <= bytes.size()) {
-        const auto header = bytes.subspan(offset, 8);
-        if (!std::all_of(header.begin(), header.begin() + 4,
-                         [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; })) {
-            return false;
-        }
-        const std::uint32_t size = order.number(header.last(4));
-        if (size > bytes.size() - offset - 8) {
-            return false;
-        }
-        offset += 8 + size;
-        if (offset == bytes.size()) {
-            return true;
-        }
-        offset += size % 2;
-    }
-    return offset == bytes.size();
-}
-
 // What follows the data, looked at without reading it: by name as far as the file goes, through a
 // pipe as far as kMostBytesAhead.
 class Ahead {
@@ -209,8 +214,7 @@ private:
                 return true;
             }
             const auto header = at(offset, 8);
-            const auto printable = [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; };
-            if (header.size() < 8 || !std::all_of(header.begin(), header.begin() + 4, printable)) {
+            if (header.size() < 8 || !credibleChunk(header, order_.bigEndian)) {
                 return false;
             }
             const std::uint32_t size = order_.number(header.last(4));
@@ -443,13 +447,17 @@ private:
 
     // The last of the frames read, whole ones, where the data's size is unsaid.
     void keepRecent(std::span<const unsigned char> frames) {
+        const std::size_t frameBytes = this->frameBytes();
+        const std::size_t most =
+            (kMostBytesOfLastChunks + frameBytes - 1) / frameBytes * frameBytes;
+        if (frames.size() >= most) {
+            recent_.assign(frames.end() - static_cast<std::ptrdiff_t>(most), frames.end());
+            return;
+        }
         recent_.insert(recent_.end(), frames.begin(), frames.end());
-        if (recent_.size() > kMostBytesOfLastChunks) {
-            const std::size_t frameBytes = this->frameBytes();
-            const std::size_t extra = (recent_.size() - kMostBytesOfLastChunks + frameBytes - 1) /
-                                      frameBytes * frameBytes;
-            recent_.erase(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(
-                                                                 std::min(extra, recent_.size())));
+        if (recent_.size() > most) {
+            recent_.erase(recent_.begin(),
+                          recent_.begin() + static_cast<std::ptrdiff_t>(recent_.size() - most));
         }
     }
 
@@ -459,8 +467,12 @@ private:
     [[nodiscard]] bool endsInChunk() {
         recent_.insert(recent_.end(), bytes_.begin(),
                        bytes_.begin() + static_cast<std::ptrdiff_t>(held_));
+        const std::int64_t first = framesRead_ * static_cast<std::int64_t>(frameBytes()) -
+                                   static_cast<std::int64_t>(recent_.size() - held_);
         for (std::size_t start = 0; start + 8 <= recent_.size(); start += frameBytes()) {
-            if (chainEnds(std::span(recent_).subspan(start), order_)) {
+            if (chainEndsAfter(std::span(recent_).subspan(start),
+                               (first + static_cast<std::int64_t>(start)) % 2 == 1,
+                               order_.bigEndian)) {
                 return true;
             }
         }

@@ -12,11 +12,14 @@
  * thread may initialise or shut down. The last shutdown waits for no stream function: while one is
  * under way on another thread it is refused at once, as for a user, so a stream that another
  * thread opens meanwhile is either refused or keeps the module up. No code of the application runs
- * while another thread waits for the module to start or stop: the lines of a start or stop are
- * written once it is done, the memory that a start-up needs is allocated before it, and what a stop
- * releases is freed after it. So a callback or an allocator may take a lock that another thread
- * holds around its own initialise or shutdown. The module starts no thread, reads no file and lets
- * no exception out.
+ * while another thread waits for the module to start or stop: the lines that a start or stop logs
+ * meanwhile are written once it is done, the memory that a start-up needs is allocated before it,
+ * and what a stop releases is freed after it. So a callback or an allocator may take a lock that
+ * another thread holds around its own initialise or shutdown, and the lines of a call that the
+ * allocator makes then are written during that call. Only the C++ runtime's heap (global operator
+ * new and delete, malloc) is used meanwhile, by the host's table of interfaces as the module
+ * registers or unregisters its own: a replacement of it must not wait for a thread that is in an
+ * initialise or a shutdown. The module starts no thread, reads no file and lets no exception out.
  *
  * Callbacks: the host's log callback runs on the thread of the call that logs, and may call any
  * function of the module or of the host. Such a call is part of the one that logged, and writes no

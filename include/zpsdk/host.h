@@ -57,8 +57,11 @@ ZPSDK_MANAGER_API zpsdk_result zpsdk_host_create_user(void** out_user);
  * module is asked first: while a call is under way in the DSP module, on another thread or on this
  * one (from a callback), it answers that it is in use (ZPSDK_DSP_IN_USE), stays up and keeps its
  * handles, and the call completes; that answer is returned, and the modules after it are not asked.
- * A shutdown callback that throws counts as one that answered ZPSDK_HOST_MODULE_FAILED. Forced
- * shutdowns on several threads at once take each module down once, and each returns success.
+ * A shutdown callback that throws counts as one that answered ZPSDK_HOST_MODULE_FAILED, unless the
+ * module had asked back (module_in_use) before: then it has agreed, its handles are released and it
+ * counts as down, whatever the callback answers. A forced shutdown from inside a module's shutdown
+ * callback skips that module, as one that is down. Forced shutdowns on several threads at once take
+ * each module down once, and each returns success.
  *
  * What is released is every handle of the start-up that the module ended, the sessions of the DSP
  * module's table among them, and nothing of a start-up that another thread makes meanwhile. A
@@ -74,7 +77,9 @@ ZPSDK_MANAGER_API uint32_t zpsdk_host_start_count(void);
  * reallocation that throws counts as one that failed, and a free that throws as done. They are
  * never called while the DSP module holds its lifecycle lock, so they may take a lock that another
  * thread holds around its own initialise, shutdown or forced shutdown. The host's own records use
- * the C++ runtime's heap. */
+ * the C++ runtime's heap (global operator new and delete, malloc), also while the DSP module holds
+ * its lifecycle lock, as it registers or unregisters its interfaces: a replacement of that heap
+ * must not wait for a thread that is in an initialise, a shutdown or a forced shutdown. */
 typedef struct zpsdk_allocator {
     void* (*allocate)(size_t size);
     void* (*reallocate)(void* memory, size_t size);

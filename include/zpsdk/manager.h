@@ -20,7 +20,9 @@ extern "C" {
 
 /* Takes a module down however many users it has. It answers ZPSDK_SUCCESS once the module is
  * down, ZPSDK_MODULE_DOWN where it was down already (another forced shutdown came first), and
- * any other code where it stays up. */
+ * any other code where it stays up. A module that has asked module_in_use during the callback has
+ * agreed and is down, whatever the callback answers or throws after. A forced shutdown that the
+ * callback makes itself does not ask its own module again, but takes it as down. */
 typedef zpsdk_result (*zpsdk_shutdown_callback)(void);
 
 /* A bare number, without severity or package. */

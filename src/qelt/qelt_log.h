@@ -36,8 +36,10 @@ inline bool logEnabled(Package package, std::uint32_t category) {
 inline thread_local bool inLogCallback = false;
 
 // While one lives on a thread, the lines that the thread writes are kept, and written in their
-// order when it ends. The module holds back only the lines of a start or a stop, a few, whose
-// arguments are numbers and texts that outlive them; beyond the first few, lines are lost.
+// order when it ends. The module holds back only the lines of a start or a stop while it holds its
+// lifecycle lock, when no code of the application runs: a few, whose arguments are numbers and
+// texts that outlive them, and none of a call that an allocator or a callback makes; beyond the
+// first few, lines are lost.
 class HeldLines {
 public:
     HeldLines() : outer_(std::exchange(current, this)) {}

@@ -341,7 +341,7 @@ report() {
     cat ./*.differences
     echo "$(awk '{ n += $1 } END { print n }' ./*/checked) files read," \
         "$(cat ./*.differences | wc -l) differences"
-    ! cat ./*.differences | grep -q .
+    ! grep -q . ./*.differences
 }
 
 # lasts FILE: where no other reader reads it, what zpdsp reads or advises lasts about as long as the

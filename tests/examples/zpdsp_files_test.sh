@@ -582,6 +582,30 @@ EOF
     done
     mv "junk-$((64 * 1024 * 1024 - 46)).wav" headers-inside.wav
     mv "junk-$((64 * 1024 * 1024 - 44)).wav" headers-outside.wav
+    # Chunks of no printable name whose sizes reach the end: after data of stated size; after data
+    # of unknown length, ending inside a frame; and after compressed data of unknown length, the
+    # first of 4 KiB, past more frames than a reader may take for audio, ending inside a block.
+    { cat song.wav && printf '\0\0\0\0\7\0\0\0' && head -c 7 /dev/zero; } >unnamed-chunk.wav
+    { cat size-zero.wav && printf '\0\0\0\0\251\3\0\0' && head -c 937 /dev/zero; } \
+        >size-zero-unnamed.wav
+    # Without a fact count, which would stop the reading before the chunks.
+    { perl -0777 -pe 'substr($_, 40, 4) eq "fact" or die "ima.wav has no fact chunk at 40\n";
+        substr($_, 48, 4) = "\0" x 4' size-zero-ima.wav &&
+        printf '\1\2\3\4\0\20\0\0' && head -c 4096 /dev/zero &&
+        printf 'cue \300\10\0\0' && head -c 2240 /dev/zero; } >size-zero-chunks-ima.wav
+    # GSM of unknown length and of no fact count, in an odd count of blocks, whose pad byte comes
+    # before a chunk.
+    perl -0777 -ne 'my $fact = index($_, "fact");
+        substr($_, $fact + 8, 4) = "\0" x 4 if $fact >= 0;
+        my $at = index($_, "data") + 4;
+        $at > 4 or die "gsm.wav has no data chunk\n";
+        my $data = substr($_, $at + 4, unpack("V", substr($_, $at, 4)));
+        $data = substr($data, 65) if length($data) % 2 == 0;
+        print substr($_, 0, $at), "\0" x 4, $data, "\0LIST\4\0\0\0INFO"' gsm.wav \
+        >size-zero-padded-gsm.wav
+    # libsndfile's IMA ADPCM of unknown length, whose fact count leaves out half its frames.
+    perl -0777 -pe '/data/g or die "sndfile-ima.wav has no data chunk\n";
+        substr($_, pos(), 4) = "\0" x 4' sndfile-ima.wav >size-zero-sndfile-ima.wav
 }
 
 check_algorithms() {
@@ -1042,6 +1066,11 @@ many-zeros.wav whole
 chunk-fits.wav whole
 headers-inside.wav whole
 headers-outside.wav $refused
+unnamed-chunk.wav whole
+size-zero-unnamed.wav whole
+size-zero-chunks-ima.wav whole
+size-zero-sndfile-ima.wav whole
+size-zero-padded-gsm.wav whole
 EOF
     local same
     while read -r file same; do
@@ -1063,6 +1092,9 @@ bits-20.wav song-24.wav
 many-zeros.wav song.wav
 chunk-fits.wav song.wav
 headers-inside.wav song.wav
+unnamed-chunk.wav song.wav
+size-zero-chunks-ima.wav ima.wav
+size-zero-sndfile-ima.wav sndfile-ima-decoded.wav
 EOF
     # A chunk after the data whose size goes past the end, or that bytes of no chunk follow, is
     # audio that runs on.

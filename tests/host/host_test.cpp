@@ -203,6 +203,57 @@ TEST(Host, AShutdownCallbackThatThrowsRefusesAndKeepsItsHandles) {
     EXPECT_EQ(zpsdk_manager_handle_release(&object), ZPSDK_SUCCESS);
 }
 
+// A module that asks back has agreed and gone down, whatever its callback answers or throws after:
+// its handles are released and the forced shutdown succeeds.
+void* askingModule = nullptr;
+
+zpsdk_result askBackAndFail() {
+    manager.module_in_use(askingModule);
+    return ZPSDK_HOST_MODULE_FAILED;
+}
+
+zpsdk_result askBackAndThrow() {
+    manager.module_in_use(askingModule);
+    throw std::runtime_error("shutdown");
+}
+
+TEST(Host, AModuleThatAskedBackIsDownWhateverItsShutdownCallbackAnswersAfter) {
+    for (const zpsdk_shutdown_callback onShutdown : {askBackAndFail, askBackAndThrow}) {
+        const OwnModule own(0x49, onShutdown);
+        askingModule = own.module;
+        int object = 0;
+        ASSERT_EQ(handleManager().register_handle(own.module, &object, kMagic, countRelease),
+                  ZPSDK_SUCCESS);
+        EXPECT_NO_THROW(EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS));
+        EXPECT_EQ(object, 1);
+        EXPECT_EQ(handleManager().validate(&object, kMagic), ZPSDK_HOST_UNKNOWN_HANDLE);
+    }
+}
+
+// A shutdown callback that forces a shutdown itself is not asked again: the nested one takes its
+// module as down. Asked twice, the callback refuses rather than go on forever.
+int shutdownsAsked = 0;
+zpsdk_result forcedInside = 1;
+
+zpsdk_result forceFromInside() {
+    if (++shutdownsAsked > 1) {
+        return ZPSDK_HOST_MODULE_FAILED;
+    }
+    forcedInside = zpsdk_host_force_shutdown();
+    return ZPSDK_SUCCESS;
+}
+
+TEST(Host, AForcedShutdownFromAShutdownCallbackSkipsTheModuleBeingForced) {
+    const OwnModule own(0x4a, forceFromInside);
+    int object = 0;
+    ASSERT_EQ(handleManager().register_handle(own.module, &object, kMagic, countRelease),
+              ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_host_force_shutdown(), ZPSDK_SUCCESS);
+    EXPECT_EQ(shutdownsAsked, 1);
+    EXPECT_EQ(forcedInside, ZPSDK_SUCCESS);
+    EXPECT_EQ(object, 1);
+}
+
 void* throwOnAllocate(std::size_t /*size*/) {
     throw std::runtime_error("allocate");
 }

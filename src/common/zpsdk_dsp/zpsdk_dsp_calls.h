@@ -85,7 +85,9 @@ private:
 // application runs under it, since a callback may wait for another thread, which may be waiting for
 // the lock: the lines that the thread writes meanwhile are held back until it is released, the
 // memory that it allocates meanwhile is taken from the host before, and what it frees is freed
-// after. A start-up passes `reserving`, and is given as many blocks as the last one took.
+// after. Only the C++ runtime's heap is used under it, by the host's table of interfaces as the
+// module registers and unregisters its own. A start-up passes `reserving`, and is given as many
+// blocks as the last one took.
 class LifecycleLock {
 public:
     explicit LifecycleLock(SpinLock& word, bool reserving = false)
@@ -112,10 +114,11 @@ private:
 
     static inline thread_local bool holding = false;
 
-    // In this order, so that the blocks are taken before the lock, the frees are done after it, and
-    // the lines are written last.
-    HeldLines lines_;
+    // In this order, so that the blocks are taken before the lines are held and freed after they
+    // are written, and the lines are written once the lock is released: lines are held only while
+    // no code of the application runs, so none of a call that an allocator or a callback makes.
     MemoryReserve reserve_;
+    HeldLines lines_;
     SpinLockGuard guard_;
     Holding holding_;
 };

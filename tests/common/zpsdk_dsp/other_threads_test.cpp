@@ -168,6 +168,76 @@ TEST_F(OtherThreads, AnAllocatorThatTakesALockHeldAroundAnInitialiseDoesNotDeadl
     }
 }
 
+// An allocator that, at the first allocation of a start or the first free of a stop, once it is
+// armed, makes a call of its own into the module, which logs an error line.
+thread_local bool callsFromAllocator = false;
+thread_local bool inAllocator = false;
+
+void callFromAllocator() {
+    if (std::exchange(callsFromAllocator, false)) {
+        inAllocator = true;
+        void* user = nullptr;
+        zpsdk_host_create_user(&user);
+        zpsdk_dsp_initialize(zpsdk_host_manager());
+        DspFeatureHandle* stream = nullptr;
+        zpsdk_dsp_feature_audio_begin(user, "No such algorithm", 44100, 16, 2, &stream);
+        zpsdk_dsp_shutdown();
+        zpsdk_manager_handle_release(user);
+        inAllocator = false;
+    }
+}
+
+void* callingAllocate(std::size_t size) {
+    callFromAllocator();
+    return std::malloc(size);
+}
+
+void callingFree(void* memory) {
+    std::free(memory);
+    callFromAllocator();
+}
+
+constexpr zpsdk_allocator kCalling{callingAllocate, std::realloc, callingFree};
+
+// The lines of a call that the allocator makes during a start or a stop are written during that
+// call, not held back with the lifecycle call's own: a held line could point into the frames of a
+// call that has returned.
+TEST_F(OtherThreads, ACallThatTheAllocatorMakesDuringAStartOrAStopWritesItsLinesAtOnce) {
+    struct Case {
+        const char* name;
+        int initialisedBefore;
+        zpsdk_result (*call)();
+    };
+    const std::vector<Case> cases{
+        {"start", 0, [] { return zpsdk_dsp_initialize(zpsdk_host_manager()); }},
+        {"stop", 1, zpsdk_dsp_shutdown},
+    };
+    int linesInAllocator = 0;
+    int linesAfter = 0;
+    onLine = [&](std::string_view /*text*/, std::uint32_t category) {
+        if (category == ZPSDK_LOG_ERROR) {
+            ++(inAllocator ? linesInAllocator : linesAfter);
+        }
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (int count = 0; count < each.initialisedBefore; ++count) {
+            ASSERT_EQ(zpsdk_dsp_initialize(zpsdk_host_manager()), ZPSDK_SUCCESS);
+        }
+        linesInAllocator = 0;
+        linesAfter = 0;
+        zpsdk_host_set_allocator(&kCalling);
+        callsFromAllocator = true;
+        EXPECT_EQ(each.call(), ZPSDK_SUCCESS);
+        zpsdk_host_set_allocator(nullptr);
+        EXPECT_FALSE(callsFromAllocator) << "the allocator was not called";
+        EXPECT_GT(linesInAllocator, 0);
+        EXPECT_EQ(linesAfter, 0);
+        while (zpsdk_dsp_shutdown() == ZPSDK_SUCCESS) {
+        }
+    }
+}
+
 // A stream begun from a log line of an initialise, a shutdown or a version export is counted as a
 // call under way, whatever call wrote the line: the last shutdown that another thread makes while
 // the begin is inside is refused, and the begin completes on a module that is up.
