@@ -31,10 +31,11 @@ import traceback
 import xml.etree.ElementTree as ElementTree
 
 SUFFIXES = (".cpp", ".cc", ".h", ".hpp")
-# The lifecycle and the host also run their own tests under the sanitizers, which see what a change
-# to their order of events or to a release does.
-SANITIZED = ("src/common/zpsdk_dsp/", "host/")
-SANITIZED_TESTS = ("tests/common/zpsdk_dsp/", "tests/host/")
+# The lifecycle, the reserve that its lock allocates from, and the host also run their own tests
+# under the sanitizers, which see what a change to their order of events or to a release does, and
+# an index past an array's end.
+SANITIZED = ("src/common/zpsdk_dsp/", "host/", "src/qelt/qelt_memory.cpp")
+SANITIZED_TESTS = ("tests/common/zpsdk_dsp/", "tests/host/", "tests/qelt/memory_test.cpp")
 # --since looks at the code that is shipped, not at the tests' own.
 SHIPPED = ("include/", "src/", "host/", "examples/")
 # Tests of up to the first bound run first, then up to the second, then the rest: most changes are

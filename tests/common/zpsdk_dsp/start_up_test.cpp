@@ -3,15 +3,21 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/log_capture.h"
+#include "support/watchdog.h"
 #include "zpsdk/dsp.h"
 #include "zpsdk/dsp_interface.h"
 #include "zpsdk/host.h"
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::Pair;
+using testing::SizeIs;
 
 // A manager of the caller's own. It writes down its calls and fails one of them.
 namespace own {
@@ -20,10 +26,20 @@ constexpr zpsdk_result kRefusal = 0x90800099;
 
 std::string calls;
 char failing;
+char withoutTable;  // the interface that is acquired with success and no table
 std::uint32_t users;
+// Where set, each call of the manager tries an initialise and a shutdown, and what they gave is
+// kept.
+const ManagerHandle* reentering;
+std::vector<std::pair<zpsdk_result, zpsdk_result>> reentries;
 
 zpsdk_result note(char call) {
     calls += call;
+    if (const ManagerHandle* manager = std::exchange(reentering, nullptr)) {
+        const zpsdk_result started = zpsdk_dsp_initialize(manager);
+        reentries.emplace_back(started, zpsdk_dsp_shutdown());
+        reentering = manager;
+    }
     return call == failing ? kRefusal : ZPSDK_SUCCESS;
 }
 
@@ -40,8 +56,11 @@ constexpr ManagerHandle kManager{
     .acquire_interface =
         [](auto name, auto, auto, auto out) {
             const bool handles = std::string_view(name) == "_zpsdk_handlemanager_interface";
-            *out = handles ? static_cast<const void*>(&kHandles) : &kErrors;
-            return note(handles ? 'H' : 'E');
+            const char call = handles ? 'H' : 'E';
+            *out = call == withoutTable ? nullptr
+                   : handles            ? static_cast<const void*>(&kHandles)
+                                        : &kErrors;
+            return note(call);
         },
 };
 
@@ -52,7 +71,10 @@ protected:
     StartUp() {
         own::calls.clear();
         own::failing = 0;
+        own::withoutTable = 0;
         own::users = 0;
+        own::reentering = nullptr;
+        own::reentries.clear();
     }
 
     ~StartUp() override { EXPECT_EQ(zpsdk_host_start_count(), 0U); }
@@ -86,6 +108,19 @@ TEST_F(StartUp, OnlyTheFirstAndTheLastCallReachTheHost) {
     EXPECT_EQ(own::calls, "MIHE?hei");
 }
 
+// The manager's functions run while the module's lock is held: an initialise or a shutdown that
+// they make would wait for it, and is refused at once.
+TEST_F(StartUp, ALifecycleCallFromTheManagersFunctionsIsRefused) {
+    const test::Watchdog watchdog("a lifecycle call from the manager");
+    own::reentering = &own::kManager;
+    EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), ZPSDK_SUCCESS);
+    EXPECT_EQ(zpsdk_dsp_shutdown(), ZPSDK_SUCCESS);
+    own::reentering = nullptr;
+    EXPECT_EQ(own::calls, "MIHE?hei");
+    EXPECT_THAT(own::reentries, SizeIs(own::calls.size()));
+    EXPECT_THAT(own::reentries, Each(Pair(ZPSDK_DSP_INVALID_STATE, 0x90a10001)));
+}
+
 TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
     own::users = 1;  // which would hold off an ordinary shutdown
     for (const auto& [failing, calls] :
@@ -94,6 +129,17 @@ TEST_F(StartUp, AFailureUndoesExactlyWhatWasDone) {
         own::failing = failing;
         EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
         EXPECT_EQ(zpsdk_host_last_error()->raw_result, own::kRefusal);
+        EXPECT_EQ(own::calls, calls);
+        EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
+    }
+}
+
+TEST_F(StartUp, AnInterfaceAcquiredWithoutATableFailsTheStart) {
+    for (const auto& [missing, calls] : {std::pair{'H', "MIH?i"}, {'E', "MIHE?hi"}}) {
+        own::calls.clear();
+        own::withoutTable = missing;
+        EXPECT_EQ(zpsdk_dsp_initialize(&own::kManager), 0x90a1000a);
+        EXPECT_EQ(zpsdk_host_last_error()->raw_result, 0x10a10003);
         EXPECT_EQ(own::calls, calls);
         EXPECT_EQ(zpsdk_dsp_shutdown(), 0x90a10007);
     }
@@ -118,6 +164,8 @@ TEST_F(StartUp, TheLogTellsOfStartRefusalAndStop) {
                     "- 1 310000 DSP Shutdown Failed: services still in use",
                     "zpsdk_dsp_shutdown 1 90a10042 -", "[api_trace] 8 a10000 zpsdk_dsp_shutdown",
                     "- 4 a10000 DSP Shutdown", "- 4 310000 DSP Shutdown"));
+    // They name a function or the module, not a place in its code.
+    EXPECT_THAT(log.sourceLines, Each(0U));
 }
 
 TEST_F(StartUp, TheHostCanForceTheModuleDownWithAStreamOpen) {

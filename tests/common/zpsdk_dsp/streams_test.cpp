@@ -115,4 +115,33 @@ TEST_F(Streams, TheTableListsTwentyOneAlgorithms) {
               0x10180361U);
 }
 
+// Both G.711 codings, the last of them the table's last format, and a number past them.
+TEST_F(Streams, TheQuorFamilyOpensTableSessionsOfG711) {
+    for (const auto& [format, opens] :
+         {std::pair<std::uint32_t, bool>{ZPSDK_DSP_FORMAT_A_LAW, true},
+          {ZPSDK_DSP_FORMAT_MU_LAW, true},
+          {ZPSDK_DSP_FORMAT_MU_LAW + 1, false}}) {
+        SCOPED_TRACE(format);
+        DspInterfaceHandle* session = nullptr;
+        const zpsdk_result opened = module.table->create_pcm_session(
+            ZPSDK_DSP_ID_QUOR_R, 8000, format, 1, 0, nullptr, nullptr, &session);
+        EXPECT_EQ(opened == ZPSDK_SUCCESS, opens) << std::hex << opened;
+        module.table->release_session(session);
+    }
+}
+
+TEST_F(Streams, PastTheLastAlgorithmNothingIsGiven) {
+    std::uint32_t count = 0;
+    ASSERT_EQ(module.table->alg_count(&count), ZPSDK_SUCCESS);
+    for (const std::uint32_t index : {count, count + 1}) {
+        std::uint32_t id = 9;
+        std::uint32_t kind = 9;
+        const char* name = "untouched";
+        EXPECT_EQ(module.table->alg_info(index, &id, &kind, &name, nullptr, nullptr), 0x10180361U);
+        EXPECT_EQ(id, 9U);
+        EXPECT_EQ(kind, 9U);
+        EXPECT_STREQ(name, "untouched");
+    }
+}
+
 }  // namespace
