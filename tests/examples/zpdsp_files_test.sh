@@ -575,6 +575,8 @@ EOF
     { cat song.wav && printf 'LIST\6\0\0\0INFO\0\0'; } >chunk-fits.wav
     { cat song.wav && printf 'LIST\7\0\0\0INFO\0\0'; } >chunk-past.wav
     { cat song.wav && printf 'LIST\4\0\0\0INFO' && head -c 100 song.raw; } >chunk-then-audio.wav
+    # A chunk of odd size, whose pad byte comes before the next chunk.
+    { cat song.wav && printf 'note\3\0\0\0abc\0LIST\4\0\0\0INFO'; } >odd-chunk.wav
     # The chunks in front of the data reach up to 64 MiB: a data chunk that begins 2 bytes before,
     # and one that begins there. Sparse, as they are mostly the zeros of a JUNK chunk.
     local junk
@@ -1069,6 +1071,7 @@ inside-low-4g.wav whole
 outside-low-4g.wav NAME is damaged: read 30\.0 s of $past_2g s\.$
 many-zeros.wav whole
 chunk-fits.wav whole
+odd-chunk.wav whole
 headers-inside.wav whole
 headers-outside.wav $refused
 unnamed-chunk.wav whole
@@ -1096,6 +1099,7 @@ wide-block.wav song.wav
 bits-20.wav song-24.wav
 many-zeros.wav song.wav
 chunk-fits.wav song.wav
+odd-chunk.wav song.wav
 headers-inside.wav song.wav
 unnamed-chunk.wav song.wav
 size-zero-chunks-ima.wav ima.wav
