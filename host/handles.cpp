@@ -195,7 +195,7 @@ zpsdk_result host::registerHandleOf(void* module, uint32_t startUp, void* object
 }
 
 // A registration is either in before the start-up is marked ended, and released here, or refused.
-void host::endStartUp(const void* module, uint32_t startUp, bool releasing) {
+void host::endStartUp(const void* module, uint32_t startUp, bool releaseHandles) {
     withdrawOffer(module, startUp);
     if (StartUps* startUps = startUpsOf(module); startUps != nullptr) {
         const std::lock_guard lock(handlesMutex);
@@ -208,7 +208,7 @@ void host::endStartUp(const void* module, uint32_t startUp, bool releasing) {
         });
         return found != handles.end() ? found->first : nullptr;
     };
-    while (void* handle = releasing ? anyOfStartUp() : nullptr) {
+    while (void* handle = releaseHandles ? anyOfStartUp() : nullptr) {
         zpsdk_manager_handle_release(handle);
     }
 }

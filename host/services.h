@@ -27,9 +27,9 @@ StartUps* startUpsOf(const void* module);
 uint32_t startUpOf(const void* module);
 
 // Ends start-up `startUp` of `module`, however the module goes down: its offer is withdrawn, and
-// from now on no handle is registered for that start-up. With `releasing`, the handles registered
-// for it or before are released too, and none of a later start-up.
-void endStartUp(const void* module, uint32_t startUp, bool releasing);
+// from now on no handle is registered for that start-up. With `releaseHandles`, the handles
+// registered for it or before are released too, and none of a later start-up.
+void endStartUp(const void* module, uint32_t startUp, bool releaseHandles);
 
 // Registers `object` as a handle of start-up `startUp` of `module`, or refuses it with
 // ZPSDK_HOST_NOT_INITIALIZED where that start-up has ended.
